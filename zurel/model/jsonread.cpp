@@ -1,0 +1,69 @@
+#include "jsonread.h"
+
+#include <limits>
+
+namespace jsonread {
+
+namespace {
+
+// QJsonValue::toInteger hands back its argument when the number is not a whole number
+// within 64 bits; asking with two different fallbacks tells that apart from a real value.
+bool wholeNumber(const QJsonValue& value, qint64* out)
+{
+    if (!value.isDouble())
+        return false;
+    const qint64 first = value.toInteger(0);
+    if (first != value.toInteger(1))
+        return false;
+    *out = first;
+    return true;
+}
+
+} // namespace
+
+int toInt(const QJsonValue& value, int fallback)
+{
+    qint64 number = 0;
+    if (!wholeNumber(value, &number) || number < std::numeric_limits<int>::min()
+        || number > std::numeric_limits<int>::max())
+        return fallback;
+    return int(number);
+}
+
+qint64 toInt64(const QJsonValue& value, qint64 fallback)
+{
+    qint64 number = 0;
+    return wholeNumber(value, &number) ? number : fallback;
+}
+
+double toNumber(const QJsonValue& value, double fallback)
+{
+    return value.isDouble() ? value.toDouble() : fallback;
+}
+
+float toFloat(const QJsonValue& value, float fallback)
+{
+    return value.isDouble() ? float(value.toDouble()) : fallback;
+}
+
+bool toBool(const QJsonValue& value, bool fallback)
+{
+    return value.isBool() ? value.toBool() : fallback;
+}
+
+QString toString(const QJsonValue& value, const QString& fallback)
+{
+    return value.isString() ? value.toString() : fallback;
+}
+
+QJsonObject toObject(const QJsonValue& value)
+{
+    return value.toObject();
+}
+
+QJsonArray toArray(const QJsonValue& value)
+{
+    return value.toArray();
+}
+
+} // namespace jsonread

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "noteevent.h"
+
+#include <QList>
+
+struct MelodyBlock
+{
+    double startBeat = 0;       // absolute
+    double durationBeats = 4.0;
+    QList<NoteEvent> notes;     // timed from startBeat
+
+    // By start, then pitch.
+    void sortNotes();
+    // Grows the block to cover every note and at least minimumBeats; never shrinks it.
+    void fitDurationToNotes(double minimumBeats);
+};

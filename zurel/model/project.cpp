@@ -1,0 +1,46 @@
+#include "project.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+Project::Project(QObject* parent)
+    : QObject(parent)
+{
+}
+
+double Project::endBeat() const
+{
+    double end = 0;
+    for (const Track& track : tracks) {
+        for (const MelodyBlock& block : track.melodyBlocks)
+            end = std::max(end, block.startBeat + block.durationBeats);
+        for (const LoopBlock& block : track.loopBlocks)
+            end = std::max(end, block.startBeat + block.durationBeats);
+    }
+    for (const AudioTrack& track : audioTracks) {
+        for (const AudioClip& clip : track.clips)
+            end = std::max(end, clip.offsetBeats + clip.durationBeats);
+    }
+    const double barLength = timeSignature.barLength();
+    for (const HarmonyBlock& block : harmonyTrack.blocks) {
+        if (!block.events.isEmpty())
+            end = std::max(end, (double(block.barIndex) + 1) * barLength);
+    }
+    return std::ceil(end / barLength) * barLength;
+}
+
+int Project::barCount(int minimum) const
+{
+    const double bars = std::ceil(endBeat() / timeSignature.barLength());
+    // A song stretched by a wild file must not overflow the conversion.
+    const int count = bars >= double(INT_MAX) ? INT_MAX : bars > 0 ? int(bars) : 0;
+    return std::max(count, minimum);
+}
+
+Project* Project::fromJson(const QJsonObject& object, QObject* parent)
+{
+    auto* project = new Project(parent);
+    project->loadJson(object);
+    return project;
+}
