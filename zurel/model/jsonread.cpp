@@ -56,14 +56,4 @@ QString toString(const QJsonValue& value, const QString& fallback)
     return value.isString() ? value.toString() : fallback;
 }
 
-QJsonObject toObject(const QJsonValue& value)
-{
-    return value.toObject();
-}
-
-QJsonArray toArray(const QJsonValue& value)
-{
-    return value.toArray();
-}
-
 } // namespace jsonread

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
@@ -15,8 +13,5 @@ double toNumber(const QJsonValue& value, double fallback);
 float toFloat(const QJsonValue& value, float fallback);
 bool toBool(const QJsonValue& value, bool fallback);
 QString toString(const QJsonValue& value, const QString& fallback = QString());
-// A non-object gives an empty object, so every field of the record it feeds takes its default.
-QJsonObject toObject(const QJsonValue& value);
-QJsonArray toArray(const QJsonValue& value);
 
 } // namespace jsonread

@@ -22,11 +22,11 @@ QJsonArray writeList(const QList<Record>& records, Writer write)
 template <typename Record, typename Reader>
 QList<Record> readList(const QJsonValue& value, Reader read)
 {
-    const QJsonArray array = toArray(value);
+    const QJsonArray array = value.toArray();
     QList<Record> records;
     records.reserve(array.size());
     for (const QJsonValue& element : array)
-        records.append(read(toObject(element)));
+        records.append(read(element.toObject()));
     return records;
 }
 
@@ -160,7 +160,7 @@ Track readTrack(const QJsonObject& o)
     track.solo = toBool(o.value("solo"), track.solo);
     track.isAccompaniment = toBool(o.value("isAccompaniment"), track.isAccompaniment);
     track.layerId = toString(o.value("layerId"));
-    track.humanize = readHumanize(toObject(o.value("humanize")));
+    track.humanize = readHumanize(o.value("humanize").toObject());
     track.melodyBlocks = readList<MelodyBlock>(o.value("melodyBlocks"), readMelodyBlock);
     track.loopBlocks = readList<LoopBlock>(o.value("loopBlocks"), readLoopBlock);
     return track;
@@ -188,7 +188,7 @@ AudioClip readClip(const QJsonObject& o)
     clip.gain = toFloat(o.value("gain"), clip.gain);
     clip.fadeInSeconds = toFloat(o.value("fadeInSeconds"), clip.fadeInSeconds);
     clip.fadeOutSeconds = toFloat(o.value("fadeOutSeconds"), clip.fadeOutSeconds);
-    const QJsonObject tune = toObject(o.value("tune"));
+    const QJsonObject tune = o.value("tune").toObject();
     clip.tune.enabled = toBool(tune.value("enabled"), clip.tune.enabled);
     clip.tune.intensity = toFloat(tune.value("intensity"), clip.tune.intensity);
     return clip;
@@ -282,14 +282,14 @@ QJsonObject Project::toJson() const
 void Project::loadJson(const QJsonObject& object)
 {
     collapsedGroups.clear();
-    for (const QJsonValue& group : toArray(object.value("collapsedGroups")))
+    for (const QJsonValue& group : object.value("collapsedGroups").toArray())
         collapsedGroups.append(toString(group));
 
     name = toString(object.value("name"));
     bpm = toInt(object.value("bpm"), kDefaultBpm);
-    timeSignature = readTimeSignature(toObject(object.value("timeSignature")));
-    keySignature = readKeySignature(toObject(object.value("keySignature")));
+    timeSignature = readTimeSignature(object.value("timeSignature").toObject());
+    keySignature = readKeySignature(object.value("keySignature").toObject());
     tracks = readList<Track>(object.value("tracks"), readTrack);
     audioTracks = readList<AudioTrack>(object.value("audioTracks"), readAudioTrack);
-    harmonyTrack = readHarmonyTrack(toObject(object.value("harmonyTrack")));
+    harmonyTrack = readHarmonyTrack(object.value("harmonyTrack").toObject());
 }
