@@ -8,9 +8,10 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev qt6-multimedia-dev qt6-qpa-plugins qt6-translations-l10n
+    qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-qpa-plugins qt6-translations-l10n
     libfluidsynth-dev libsndfile1-dev libmp3lame-dev
     fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core
+    fluidsynth lame librsvg2-bin libxml2-utils pulseaudio xvfb xauth
 )
 
 as_root() {

@@ -1,7 +1,7 @@
 // The JSON form of a song: project files and undo snapshots.
 #include "project.h"
 
-#include "jsonread.h"
+#include "common/jsonread.h"
 
 #include <QJsonArray>
 

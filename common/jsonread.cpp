@@ -1,4 +1,4 @@
-#include "jsonread.h"
+#include "common/jsonread.h"
 
 #include <limits>
 

@@ -1,0 +1,106 @@
+#include "common/savefile.h"
+#include "testsupport/filesizelimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class SaveFileTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesAndReplaces()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state.json");
+        QString error;
+        QVERIFY(orvane::saveFile(path, "first", &error));
+        QCOMPARE(readAll(path), QByteArray("first"));
+        QVERIFY(orvane::saveFile(path, "second, longer", &error));
+        QCOMPARE(readAll(path), QByteArray("second, longer"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"state.json"});
+    }
+
+    // The case Qt 6.4 gets wrong on its own: the last buffered flush fails on a full disk
+    // and commit() still reports success with a truncated file.
+    void fullDiskKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("state.json");
+        QVERIFY(orvane::saveFile(path, "old contents"));
+
+        const QByteArray big(256 * 1024, 'x');
+        QString error;
+        bool saved = true;
+        {
+            testsupport::FileSizeLimit limit(4096);
+            QVERIFY(limit.isActive());
+            saved = orvane::saveFile(path, big, &error);
+        }
+        QVERIFY(!saved);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(readAll(path), QByteArray("old contents"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"state.json"});
+
+        // Small enough to fit only in the buffer: the failure shows at flush time.
+        {
+            testsupport::FileSizeLimit limit(10);
+            saved = orvane::saveFile(path, QByteArray(100, 'y'), &error);
+        }
+        QVERIFY(!saved);
+        QCOMPARE(readAll(path), QByteArray("old contents"));
+    }
+
+    void failuresLeaveNothingBehind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("folder missing") << 0;
+        QTest::newRow("writer reports short write") << 1;
+    }
+
+    void failuresLeaveNothingBehind()
+    {
+        QFETCH(int, kind);
+        QTemporaryDir dir;
+        QString error;
+        if (kind == 0) {
+            QVERIFY(!orvane::saveFile(dir.filePath("no/such/folder/a.json"), "x", &error));
+            QVERIFY(!error.isEmpty());
+        } else {
+            const QString path = dir.filePath("a.json");
+            QVERIFY(orvane::saveFile(path, "kept"));
+            QVERIFY(!orvane::saveFileWith(
+                path,
+                [](QIODevice& device) {
+                    device.write("half");
+                    return false;
+                },
+                &error));
+            QVERIFY(!error.isEmpty());
+            QCOMPARE(readAll(path), QByteArray("kept"));
+        }
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+        QVERIFY2(left.size() <= 1, qPrintable(left.join(", ")));
+    }
+};
+
+int runSaveFileTests(int argc, char** argv)
+{
+    SaveFileTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_savefile.moc"
