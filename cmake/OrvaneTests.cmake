@@ -7,5 +7,8 @@ function(orvane_add_tests target)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
         LABELS ${ARG_LABEL}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+        TIMEOUT 600
+        # Qt's crash handler attaches gdb for a stack dump, which can hang without a
+        # terminal; the sanitizer build prints the stack instead.
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1")
 endfunction()

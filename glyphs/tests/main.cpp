@@ -1,4 +1,4 @@
-#include "testsupport/temporaryhome.h"
+#include "testsupport/testmain.h"
 
 #include <QApplication>
 
@@ -7,12 +7,8 @@ int runIgualadorSimbolosTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
-    // Before the application object, so nothing it starts sees the real home.
-    testsupport::TemporaryHome home;
-    QApplication app(argc, argv);
-
-    int fallos = 0;
-    fallos += runTamanoSimboloTests(argc, argv);
-    fallos += runIgualadorSimbolosTests(argc, argv);
-    return fallos;
+    return testsupport::runTestSuites<QApplication>(argc, argv, {
+        runTamanoSimboloTests,
+        runIgualadorSimbolosTests,
+    });
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "testsupport/temporaryhome.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+namespace testsupport {
+
+using TestSuite = int (*)(int argc, char** argv);
+
+// The body of every test binary's main(): a temporary home before anything else, so no
+// test can reach the real one, then the application object, then each suite in turn.
+// Returns the number of failed suites' failures added up.
+template <typename Application>
+int runTestSuites(int argc, char** argv, std::initializer_list<TestSuite> suites)
+{
+    TemporaryHome home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary home\n");
+        return 1;
+    }
+    Application app(argc, argv);
+    int failures = 0;
+    for (TestSuite suite : suites)
+        failures += suite(argc, argv);
+    return failures;
+}
+
+} // namespace testsupport

@@ -1,0 +1,210 @@
+#include "soundfontplayer.h"
+
+#include <QByteArray>
+#include <QFileInfo>
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr int kChannels = 16;
+constexpr int kDrumBank = 128;
+constexpr int kVolumeController = 7;
+
+// FluidSynth prints to the console by default; the editor logs nothing in normal use.
+void silenceFluidSynthLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
+            fluid_set_log_function(level, nullptr, nullptr);
+    });
+}
+
+struct SettingsDeleter
+{
+    void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
+};
+struct SynthDeleter
+{
+    void operator()(fluid_synth_t* synth) const { delete_fluid_synth(synth); }
+};
+struct DriverDeleter
+{
+    void operator()(fluid_audio_driver_t* driver) const { delete_fluid_audio_driver(driver); }
+};
+
+} // namespace
+
+// Declared in this order so they are destroyed driver first, then synth, then settings.
+struct SoundfontPlayer::Handles
+{
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
+    std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
+    std::unique_ptr<fluid_audio_driver_t, DriverDeleter> driver;
+};
+
+SoundfontPlayer::SoundfontPlayer(Mode mode, QObject* parent)
+    : QObject(parent)
+    , m_mode(mode)
+    , m_fluid(std::make_unique<Handles>())
+{
+    silenceFluidSynthLog();
+    m_fluid->settings.reset(new_fluid_settings());
+    if (!m_fluid->settings)
+        return;
+    fluid_settings_t* settings = m_fluid->settings.get();
+    fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
+    fluid_settings_setint(settings, "synth.midi-channels", kChannels);
+    fluid_settings_setnum(settings, "synth.gain", 0.6);
+    m_fluid->synth.reset(new_fluid_synth(settings));
+    if (m_fluid->synth && m_mode == Mode::Realtime)
+        m_fluid->driver.reset(new_fluid_audio_driver(settings, m_fluid->synth.get()));
+}
+
+SoundfontPlayer::~SoundfontPlayer() = default;
+
+bool SoundfontPlayer::hasSynth() const
+{
+    return m_fluid->synth != nullptr;
+}
+
+bool SoundfontPlayer::hasAudioDriver() const
+{
+    return m_fluid->driver != nullptr;
+}
+
+int SoundfontPlayer::clampMidi(int value, int low, int high)
+{
+    return std::clamp(value, low, high);
+}
+
+int SoundfontPlayer::volumeToController(float volume)
+{
+    const float scaled = volume * 127.0f;
+    if (!(scaled > 0.0f)) // also NaN
+        return 0;
+    if (scaled >= 127.0f)
+        return 127;
+    return int(scaled);
+}
+
+int SoundfontPlayer::loadFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return FLUID_FAILED;
+    return fluid_synth_sfload(m_fluid->synth.get(), path.toUtf8().constData(), 0);
+}
+
+bool SoundfontPlayer::loadGmBank(const QString& path)
+{
+    const int id = hasSynth() ? loadFile(path) : FLUID_FAILED;
+    if (id < 0) {
+        emit bankLoadFailed(path);
+        return false;
+    }
+    m_gmSoundfontId = id;
+    return true;
+}
+
+void SoundfontPlayer::selectGmProgram(int channel, int program)
+{
+    if (!hasSynth() || m_gmSoundfontId < 0)
+        return;
+    fluid_synth_program_select(m_fluid->synth.get(), channel, m_gmSoundfontId, 0,
+                               clampMidi(program, 0, 127));
+}
+
+void SoundfontPlayer::selectGmDrums(int channel)
+{
+    if (!hasSynth() || m_gmSoundfontId < 0)
+        return;
+    fluid_synth_t* synth = m_fluid->synth.get();
+    if (fluid_synth_program_select(synth, channel, m_gmSoundfontId, kDrumBank, 0) != FLUID_OK)
+        fluid_synth_program_select(synth, channel, m_gmSoundfontId, 0, 0);
+}
+
+void SoundfontPlayer::setChannelVolume(int channel, float volume)
+{
+    if (!hasSynth())
+        return;
+    fluid_synth_cc(m_fluid->synth.get(), channel, kVolumeController, volumeToController(volume));
+}
+
+void SoundfontPlayer::noteOn(int channel, int key, int velocity)
+{
+    if (!hasSynth())
+        return;
+    // Velocity 0 would act as a note-off.
+    fluid_synth_noteon(m_fluid->synth.get(), channel, clampMidi(key, 0, 127),
+                       clampMidi(velocity, 1, 127));
+}
+
+void SoundfontPlayer::noteOff(int channel, int key)
+{
+    if (!hasSynth())
+        return;
+    fluid_synth_noteoff(m_fluid->synth.get(), channel, clampMidi(key, 0, 127));
+}
+
+void SoundfontPlayer::allNotesOff(int channel)
+{
+    if (!hasSynth())
+        return;
+    if (channel >= 0) {
+        fluid_synth_all_notes_off(m_fluid->synth.get(), channel);
+        return;
+    }
+    for (int c = 0; c < kChannels; ++c)
+        fluid_synth_all_notes_off(m_fluid->synth.get(), c);
+}
+
+void SoundfontPlayer::allSoundOff()
+{
+    if (!hasSynth())
+        return;
+    for (int c = 0; c < kChannels; ++c)
+        fluid_synth_all_sounds_off(m_fluid->synth.get(), c);
+}
+
+bool SoundfontPlayer::renderFloat(float* buffer, int frames)
+{
+    if (!hasSynth() || !buffer || frames < 0)
+        return false;
+    return fluid_synth_write_float(m_fluid->synth.get(), frames, buffer, 0, 2, buffer, 1, 2)
+           == FLUID_OK;
+}
+
+bool SoundfontPlayer::instrumentBankLoaded(const QString& instrumentId) const
+{
+    return m_instrumentBanks.contains(instrumentId);
+}
+
+bool SoundfontPlayer::loadInstrumentBank(const QString& instrumentId, const QString& path)
+{
+    if (!hasSynth())
+        return false;
+    if (m_instrumentBanks.contains(instrumentId))
+        return true;
+    const int id = loadFile(path);
+    if (id < 0) {
+        emit bankLoadFailed(path);
+        return false;
+    }
+    m_instrumentBanks.insert(instrumentId, id);
+    return true;
+}
+
+bool SoundfontPlayer::selectInstrumentBank(int channel, const QString& instrumentId)
+{
+    if (!hasSynth())
+        return false;
+    const auto found = m_instrumentBanks.constFind(instrumentId);
+    if (found == m_instrumentBanks.cend())
+        return false;
+    return fluid_synth_program_select(m_fluid->synth.get(), channel, found.value(), 0, 0)
+           == FLUID_OK;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "testsupport/tinysoundfont.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVector>
+
+class SoundfontPlayer;
+
+namespace audiofixtures {
+
+constexpr int kRate = 44100;
+
+// Frequencies of the tiny banks' presets at key 69.
+constexpr double kPianoHz = 441.0;   // bank 0 program 0, period 100
+constexpr double kBassHz = 882.0;    // bank 0 program 33, period 50
+constexpr double kDrumsHz = 1102.5;  // bank 128 program 0, period 40
+constexpr double kCustomHz = 1764.0; // a custom instrument bank, period 25
+constexpr double kOtherCustomHz = 2205.0; // period 20
+
+testsupport::TinyPreset preset(const QString& name, int bank, int program, int periodFrames,
+                               int pan = 0);
+// A General MIDI stand-in: piano (program 0), bass (program 33) and, unless `withDrums`
+// is false, a drum kit on bank 128.
+QList<testsupport::TinyPreset> gmPresets(bool withDrums = true);
+// Writes the bank into `dir` and returns its path; fails the test on error.
+QString writeBank(const QString& dir, const QString& fileName,
+                  const QList<testsupport::TinyPreset>& presets);
+
+// Renders `frames` stereo frames from the player.
+QVector<float> render(SoundfontPlayer& player, int frames);
+// channel 0 left, 1 right.
+double rms(const QVector<float>& stereo, int channel);
+double peak(const QVector<float>& stereo);
+// Zero-crossing estimate of the dominant frequency of one channel, in Hz.
+double frequency(const QVector<float>& stereo, int channel);
+
+// Content packages and grooves for a LoopLibrary rooted in `root`.
+QJsonObject noteJson(int pitch, double startBeat, double durationBeats, int velocity = 100);
+QJsonObject layerJson(const QString& id, const QString& rhythmId, bool pitched,
+                      const QString& instrumentId = QString());
+QJsonObject variantJson(const QString& layerId, const QString& section, int index, int bars,
+                        const QJsonArray& notes);
+QJsonObject packageJson(const QString& rhythmId, int numerator, int denominator,
+                        const QJsonArray& layers, const QJsonArray& variants,
+                        const QJsonArray& instruments = QJsonArray());
+void writePackage(const QString& root, const QString& rhythmId, const QJsonObject& package);
+void writeGroove(const QString& root, const QString& rhythmId, const QJsonArray& offsets);
+
+// The content most tests share, under `root`:
+// - rhythm "prueba" (4/4): pitched layer "bajo" (instrument "gm_bajo") with Normal 1, one
+//   bar: 60 at 0 (1 beat, velocity 90), 64 at 1 (1.5 beats, 80), 67 at 2 (1 beat, 70);
+//   Normal 2 of 0 bars, Normal 3 of -1 bars, Intro 1 of one bar without notes; unpitched
+//   layer "bombo" (instrument "gm_bateria") with Normal 1: 36 at 0 and 38 at 2, 0.5 beat.
+// - rhythm "vals" (3/4): layer "vals_bajo", Normal 1, one bar: 60 at 0 for 1 beat.
+// - rhythm "roto" (4/0, as a broken download could bring): layer "roto_bajo", Normal 1.
+void writeStandardContent(const QString& root);
+
+} // namespace audiofixtures

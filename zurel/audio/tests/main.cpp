@@ -1,0 +1,24 @@
+#include "testsupport/testmain.h"
+
+#include <QCoreApplication>
+
+int runMidiExportTests(int argc, char** argv);
+int runMidiFileTests(int argc, char** argv);
+int runNoteRenderingTests(int argc, char** argv);
+int runPlaybackScheduleTests(int argc, char** argv);
+int runShippedContentTests(int argc, char** argv);
+int runSoundfontPlayerTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    // With no sound server on the machine, JACK must not try to start one for the live player.
+    qputenv("JACK_NO_START_SERVER", "1");
+    return testsupport::runTestSuites<QCoreApplication>(argc, argv, {
+        runSoundfontPlayerTests,
+        runNoteRenderingTests,
+        runPlaybackScheduleTests,
+        runMidiFileTests,
+        runMidiExportTests,
+        runShippedContentTests,
+    });
+}
