@@ -12,3 +12,24 @@ function(orvane_add_tests target)
         # terminal; the sanitizer build prints the stack instead.
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1")
 endfunction()
+
+# orvane_add_x_test(<name> TARGET <test binary> LABEL <label> [ARGS <args...>])
+# Runs a test binary (or the test functions named in ARGS) on a real X server, for the
+# checks of what a user sees; screenshots land in <build>/screenshots. One X test at a
+# time: parallel `xvfb-run -a` calls race for the display number.
+function(orvane_add_x_test name)
+    cmake_parse_arguments(ARG "" "TARGET;LABEL" "ARGS" ${ARGN})
+    find_program(ORVANE_XVFB_RUN xvfb-run)
+    if(NOT ORVANE_XVFB_RUN)
+        message(WARNING "xvfb-run not found: ${name} is not registered")
+        return()
+    endif()
+    add_test(NAME ${name}
+             COMMAND ${ORVANE_XVFB_RUN} -a -s "-screen 0 1600x1000x24"
+                     $<TARGET_FILE:${ARG_TARGET}> ${ARG_ARGS})
+    set_tests_properties(${name} PROPERTIES
+        LABELS ${ARG_LABEL}
+        TIMEOUT 600
+        RESOURCE_LOCK xserver
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;QTEST_DISABLE_STACK_DUMP=1;ORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+endfunction()

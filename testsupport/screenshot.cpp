@@ -1,0 +1,30 @@
+#include "screenshot.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+namespace testsupport {
+
+bool onRealXServer()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QImage saveScreenshot(const QString& name)
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QImage();
+    const QImage image = screen->grabWindow(0).toImage();
+    QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        folder = QDir::currentPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    if (!image.isNull())
+        image.save(folder + QLatin1Char('/') + name);
+    return image;
+}
+
+} // namespace testsupport
