@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QImage;
+
+namespace imagefile {
+
+// Saves the image as PNG through the atomic save. The PNG is encoded in memory first:
+// Qt's PNG writer leaks its buffers when the device fails under it.
+bool savePng(const QString& path, const QImage& image, QString* error = nullptr);
+
+} // namespace imagefile

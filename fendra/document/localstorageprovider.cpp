@@ -1,0 +1,150 @@
+#include "fendra/document/localstorageprovider.h"
+
+#include "fendra/document/imagefile.h"
+
+#include "common/savefile.h"
+#include "platform/platform.h"
+#include "suite/recientes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace {
+
+const QString kAppId = QStringLiteral("fendra");
+const QString kProjectFile = QStringLiteral("project.json");
+const QString kReferenceFile = QStringLiteral("reference.png");
+const QString kThumbnailFile = QStringLiteral("thumbnail.png");
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LocalStorageProvider", text);
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+LocalStorageProvider::LocalStorageProvider()
+    : LocalStorageProvider(orvane::platform::documentsFolder() + QStringLiteral("/Fendra/proyectos"))
+{
+}
+
+LocalStorageProvider::LocalStorageProvider(const QString& rootFolder) : root(rootFolder)
+{
+    QDir().mkpath(root);
+}
+
+bool LocalStorageProvider::isValidId(const QString& id)
+{
+    return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..")
+           && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'))
+           && !id.contains(QLatin1Char(':'));
+}
+
+QString LocalStorageProvider::projectDir(const QString& id) const
+{
+    return root + QLatin1Char('/') + id;
+}
+
+QString LocalStorageProvider::createProjectId(const QString& name)
+{
+    static const QRegularExpression outside(QStringLiteral("[^a-z0-9]+"));
+    QString id = name.toLower();
+    id.replace(outside, QStringLiteral("-"));
+    if (id.isEmpty())
+        id = QStringLiteral("proyecto");
+    return id + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+}
+
+bool LocalStorageProvider::saveProject(const QString& id, const QJsonObject& project,
+                                       const QImage& reference, const QImage& thumbnail,
+                                       QString* error)
+{
+    if (!isValidId(id)) {
+        setError(error, tr("El identificador del proyecto no es válido."));
+        return false;
+    }
+    const QString dir = projectDir(id);
+    if (!QDir().mkpath(dir)) {
+        setError(error, tr("No se pudo crear la carpeta del proyecto."));
+        return false;
+    }
+
+    // Each file is replaced whole or not at all, so a failed save leaves the previous one.
+    QString reason;
+    if (!orvane::saveFile(dir + QLatin1Char('/') + kProjectFile, QJsonDocument(project).toJson(),
+                          &reason)) {
+        setError(error, tr("No se pudo guardar el proyecto: %1").arg(reason));
+        return false;
+    }
+    const QString referencePath = dir + QLatin1Char('/') + kReferenceFile;
+    if (reference.isNull()) {
+        QFile::remove(referencePath);
+    } else if (!imagefile::savePng(referencePath, reference, &reason)) {
+        setError(error, tr("No se pudo guardar la imagen de referencia: %1").arg(reason));
+        return false;
+    }
+    if (!thumbnail.isNull() && !imagefile::savePng(dir + QLatin1Char('/') + kThumbnailFile, thumbnail, &reason)) {
+        setError(error, tr("No se pudo guardar la miniatura: %1").arg(reason));
+        return false;
+    }
+    murcano::Recientes::registrarEnSesionActiva(dir, kAppId, false);
+    return true;
+}
+
+QJsonObject LocalStorageProvider::loadProject(const QString& id, QImage* reference)
+{
+    if (!isValidId(id))
+        return QJsonObject();
+    const QString dir = projectDir(id);
+    QFile file(dir + QLatin1Char('/') + kProjectFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    if (reference)
+        *reference = QImage(dir + QLatin1Char('/') + kReferenceFile);
+    if (!project.isEmpty())
+        murcano::Recientes::registrarEnSesionActiva(dir, kAppId, false);
+    return project;
+}
+
+QList<ProjectInfo> LocalStorageProvider::listProjects()
+{
+    QList<ProjectInfo> projects;
+    const QFileInfoList folders =
+        QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
+    for (const QFileInfo& folder : folders) {
+        QFile file(folder.absoluteFilePath() + QLatin1Char('/') + kProjectFile);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        ProjectInfo info;
+        info.id = folder.fileName();
+        const QJsonValue name = project.value(QStringLiteral("projectName"));
+        info.name = name.isString() ? name.toString() : info.id;
+        info.modified = QFileInfo(file.fileName()).lastModified();
+        info.thumbnail = QImage(folder.absoluteFilePath() + QLatin1Char('/') + kThumbnailFile);
+        projects.append(info);
+    }
+    return projects;
+}
+
+bool LocalStorageProvider::deleteProject(const QString& id)
+{
+    if (!isValidId(id))
+        return false;
+    return QDir(projectDir(id)).removeRecursively();
+}

@@ -1,0 +1,187 @@
+#include "drawingfixtures.h"
+
+#include "fendra/document/basicshape.h"
+#include "fendra/document/pathshape.h"
+#include "fendra/document/pngexporter.h"
+#include "fendra/document/vectordocument.h"
+
+#include "testsupport/filesizelimit.h"
+
+#include <QFile>
+#include <QGraphicsScene>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QSize pngSize(const QString& path)
+{
+    return QImageReader(path).size();
+}
+
+} // namespace
+
+class TestPngExport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exportToFile_scaleClampedAndSidesRounded_data();
+    void exportToFile_scaleClampedAndSidesRounded();
+    void renderImage_thumbnailFitsTheBox_data();
+    void renderImage_thumbnailFitsTheBox();
+    void render_artboardOnlyTransparentAndScaled();
+    void render_clearsTheSelection();
+    void exportToFile_tooLarge_failsWithMessage_data();
+    void exportToFile_tooLarge_failsWithMessage();
+    void exportToFile_fullDisk_keepsOldFile();
+};
+
+void TestPngExport::exportToFile_scaleClampedAndSidesRounded_data()
+{
+    QTest::addColumn<QSizeF>("artboard");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("800x600 x3") << QSizeF(800, 600) << 3 << QSize(2400, 1800);
+    QTest::newRow("12 is 8") << QSizeF(100, 50) << 12 << QSize(800, 400);
+    QTest::newRow("0 is 1") << QSizeF(100, 50) << 0 << QSize(100, 50);
+    QTest::newRow("negative is 1") << QSizeF(100, 50) << -4 << QSize(100, 50);
+    QTest::newRow("rounded, then scaled") << QSizeF(100.5, 50.4) << 2 << QSize(202, 100);
+}
+
+void TestPngExport::exportToFile_scaleClampedAndSidesRounded()
+{
+    QFETCH(QSizeF, artboard);
+    QFETCH(int, scale);
+    QFETCH(QSize, expected);
+    QTemporaryDir dir;
+    VectorDocument document;
+    document.setArtboardSize(artboard);
+    document.addShape(BasicShape::rectangle(QRectF(5, 5, 20, 20)));
+    const QString path = dir.filePath("out.png");
+    QString error;
+    QVERIFY2(PngExporter::exportToFile(&document, path, scale, &error), qPrintable(error));
+    QCOMPARE(QImageReader(path).format(), QByteArray("png"));
+    QCOMPARE(pngSize(path), expected);
+}
+
+void TestPngExport::renderImage_thumbnailFitsTheBox_data()
+{
+    QTest::addColumn<QSizeF>("artboard");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("4:3") << QSizeF(800, 600) << QSize(240, 180);
+    QTest::newRow("square") << QSizeF(1080, 1080) << QSize(180, 180);
+    QTest::newRow("very tall") << QSizeF(16, 8192) << QSize(1, 180);
+    QTest::newRow("very wide") << QSizeF(9000, 16) << QSize(240, 1);
+    QTest::newRow("rounded to nearest") << QSizeF(1000, 628) << QSize(240, 151);
+}
+
+void TestPngExport::renderImage_thumbnailFitsTheBox()
+{
+    QFETCH(QSizeF, artboard);
+    QFETCH(QSize, expected);
+    VectorDocument document;
+    document.setArtboardSize(artboard);
+    QCOMPARE(PngExporter::renderImage(&document, QSize(240, 180)).size(), expected);
+}
+
+void TestPngExport::render_artboardOnlyTransparentAndScaled()
+{
+    VectorDocument document;
+    document.setArtboardSize(QSizeF(100, 80));
+    document.addShape(fixtures::solidRect(QRectF(10, 10, 20, 20), QColor(255, 0, 0)));
+    // Outside the artboard: cut off.
+    document.addShape(fixtures::solidRect(QRectF(-50, 0, 40, 40), QColor(0, 255, 0)));
+    document.addShape(fixtures::solidRect(QRectF(110, 0, 40, 40), QColor(0, 255, 0)));
+
+    QTemporaryDir dir;
+    QVERIFY(PngExporter::exportToFile(&document, dir.filePath("x4.png"), 4));
+    const QImage image(dir.filePath("x4.png"));
+    QCOMPARE(image.size(), QSize(400, 320));
+    QVERIFY(image.hasAlphaChannel());
+    QCOMPARE(image.pixelColor(80, 80), QColor(255, 0, 0));
+    QCOMPARE(image.pixelColor(38, 80).alpha(), 0);
+    QCOMPARE(image.pixelColor(399, 319).alpha(), 0);
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7)
+            QVERIFY(image.pixelColor(x, y).green() == 0);
+}
+
+void TestPngExport::render_clearsTheSelection()
+{
+    VectorDocument document;
+    PathShape* rect = BasicShape::rectangle(QRectF(0, 0, 10, 10));
+    document.addShape(rect);
+    rect->setSelected(true);
+    QCOMPARE(document.selectedShapes().size(), 1);
+    PngExporter::renderImage(&document, QSize(240, 180));
+    QVERIFY(document.selectedShapes().isEmpty());
+    QVERIFY(document.scene()->selectedItems().isEmpty());
+}
+
+void TestPngExport::exportToFile_tooLarge_failsWithMessage_data()
+{
+    QTest::addColumn<QSizeF>("artboard");
+    QTest::addColumn<int>("scale");
+    QTest::newRow("wide at x8") << QSizeF(5000, 100) << 8;
+    QTest::newRow("large at x8") << QSizeF(6000, 4000) << 8;
+    QTest::newRow("huge at x1") << QSizeF(16000, 9000) << 1;
+    QTest::newRow("infinite") << QSizeF(qInf(), 100) << 1;
+}
+
+void TestPngExport::exportToFile_tooLarge_failsWithMessage()
+{
+    QFETCH(QSizeF, artboard);
+    QFETCH(int, scale);
+    QTemporaryDir dir;
+    VectorDocument document;
+    document.setArtboardSize(artboard);
+    document.addShape(BasicShape::rectangle(QRectF(5, 5, 20, 20)));
+    QString error;
+    QVERIFY(!PngExporter::exportToFile(&document, dir.filePath("big.png"), scale, &error));
+    QVERIFY2(error.contains(QStringLiteral("demasiado grande")), qPrintable(error));
+    QVERIFY(!QFile::exists(dir.filePath("big.png")));
+    // The same document still exports at a size that fits, when it has one.
+    if (qIsFinite(artboard.width()) && artboard.width() * artboard.height() < 3e7)
+        QVERIFY(PngExporter::exportToFile(&document, dir.filePath("ok.png"), 1, &error));
+}
+
+void TestPngExport::exportToFile_fullDisk_keepsOldFile()
+{
+    QTemporaryDir dir;
+    VectorDocument document;
+    for (int i = 0; i < 60; ++i) {
+        PathShape* shape = BasicShape::ellipse(QRectF(i * 13 % 700, i * 29 % 500, 90, 60));
+        ShapeStyle style;
+        style.fillMode = 2 + i % 2;
+        shape->setStyle(style);
+        document.addShape(shape);
+    }
+    const QString path = dir.filePath("keep.png");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QString error;
+    bool exported = true;
+    {
+        testsupport::FileSizeLimit limit(8192);
+        QVERIFY(limit.isActive());
+        exported = PngExporter::exportToFile(&document, path, 2, &error);
+    }
+    QVERIFY(!exported);
+    QVERIFY(!error.isEmpty());
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+}
+
+int runPngExportTests(int argc, char** argv)
+{
+    TestPngExport test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pngexport.moc"

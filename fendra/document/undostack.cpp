@@ -1,0 +1,53 @@
+#include "fendra/document/undostack.h"
+
+#include "fendra/document/vectordocument.h"
+
+#include <algorithm>
+
+UndoStack::UndoStack(VectorDocument* document, int capacity, QObject* parent)
+    : QObject(parent), m_document(document), m_capacity(std::max(capacity, 1))
+{
+    reset();
+}
+
+void UndoStack::reset()
+{
+    m_snapshots = {m_document ? m_document->snapshot() : QByteArray()};
+    m_index = 0;
+    emit changed();
+}
+
+void UndoStack::push()
+{
+    if (!m_document)
+        return;
+    const QByteArray current = m_document->snapshot();
+    if (m_index >= 0 && m_snapshots.at(m_index) == current)
+        return;
+    m_snapshots.resize(m_index + 1);
+    m_snapshots.append(current);
+    ++m_index;
+    while (m_snapshots.size() > m_capacity) {
+        m_snapshots.removeFirst();
+        --m_index;
+    }
+    emit changed();
+}
+
+void UndoStack::undo()
+{
+    if (!canUndo())
+        return;
+    --m_index;
+    m_document->restoreSnapshot(m_snapshots.at(m_index));
+    emit changed();
+}
+
+void UndoStack::redo()
+{
+    if (!canRedo())
+        return;
+    ++m_index;
+    m_document->restoreSnapshot(m_snapshots.at(m_index));
+    emit changed();
+}

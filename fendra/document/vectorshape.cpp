@@ -1,0 +1,223 @@
+#include "fendra/document/vectorshape.h"
+
+#include "fendra/document/boxblur.h"
+#include "fendra/document/pathshape.h"
+#include "fendra/document/textshape.h"
+
+#include "common/jsonread.h"
+
+#include <QBrush>
+#include <QImage>
+#include <QJsonArray>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPen>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxShadowSide = 4096;
+
+void addStops(QGradient& gradient, const QList<GradientStop>& stops)
+{
+    for (const GradientStop& stop : effectiveGradientStops(stops))
+        gradient.setColorAt(stop.position, stop.color);
+}
+
+QPen strokePen(const QColor& color, float width)
+{
+    return QPen(QBrush(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+} // namespace
+
+VectorShape::VectorShape()
+{
+    setFlag(QGraphicsItem::ItemIsSelectable);
+}
+
+VectorShape::~VectorShape() = default;
+
+bool VectorShape::isClosed() const
+{
+    return true;
+}
+
+void VectorShape::setStyle(const ShapeStyle& style)
+{
+    prepareGeometryChange();
+    m_style = style;
+    setOpacity(std::clamp(double(style.opacity), 0.0, 100.0) / 100.0);
+    update();
+}
+
+void VectorShape::invalidateGeometry()
+{
+    prepareGeometryChange();
+    update();
+}
+
+double VectorShape::shadowMargin() const
+{
+    const ShadowStyle& shadow = m_style.shadow;
+    if (!shadow.enabled)
+        return 0.0;
+    return 2.0 * shadow.blurRadius
+           + std::max(std::abs(double(shadow.offsetX)), std::abs(double(shadow.offsetY)));
+}
+
+QRectF VectorShape::boundingRect() const
+{
+    const double m = m_style.strokeWidth / 2.0 + shadowMargin() + 2.0;
+    return outlinePath().boundingRect().adjusted(-m, -m, m, m);
+}
+
+QPainterPath VectorShape::shape() const
+{
+    const QPainterPath outline = outlinePath();
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(8.0, double(m_style.strokeWidth)));
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    QPainterPath area = stroker.createStroke(outline);
+    if (isClosed() && m_style.fillMode != FillNone)
+        area.addPath(outline);
+    return area;
+}
+
+QBrush VectorShape::makeFillBrush(const QRectF& rect) const
+{
+    switch (m_style.fillMode) {
+    case FillSolid:
+        return QBrush(m_style.fillColor);
+    case FillLinearGradient: {
+        QLinearGradient gradient(QPointF(rect.left(), rect.center().y()),
+                                 QPointF(rect.right(), rect.center().y()));
+        addStops(gradient, m_style.gradientStops);
+        return QBrush(gradient);
+    }
+    case FillRadialGradient: {
+        QRadialGradient gradient(rect.center(),
+                                 std::max(1.0, 0.5 * std::max(rect.width(), rect.height())));
+        addStops(gradient, m_style.gradientStops);
+        return QBrush(gradient);
+    }
+    default:
+        return QBrush(Qt::NoBrush);
+    }
+}
+
+void VectorShape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+{
+    const QPainterPath outline = outlinePath();
+    if (outline.isEmpty())
+        return;
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_style.shadow.enabled)
+        paintShadow(painter, outline);
+    if (isClosed() && m_style.fillMode != FillNone) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(makeFillBrush(outline.boundingRect()));
+        painter->drawPath(outline);
+    }
+    if (m_style.strokeWidth > 0.01f) {
+        painter->setPen(strokePen(m_style.strokeColor, m_style.strokeWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(outline);
+    }
+}
+
+void VectorShape::paintShadow(QPainter* painter, const QPainterPath& outline) const
+{
+    const ShadowStyle& shadow = m_style.shadow;
+    const double scale =
+        std::clamp(std::sqrt(std::abs(painter->worldTransform().determinant())), 0.25, 4.0);
+
+    const QRectF bounds = outline.boundingRect();
+    const double pad = 2.0 * shadow.blurRadius + m_style.strokeWidth;
+    const QRectF box = bounds.adjusted(-pad, -pad, pad, pad);
+    const double pixelWidth = std::ceil(scale * box.width());
+    const double pixelHeight = std::ceil(scale * box.height());
+    // Also false for NaN sizes.
+    if (!(pixelWidth >= 1.0 && pixelWidth <= kMaxShadowSide && pixelHeight >= 1.0
+          && pixelHeight <= kMaxShadowSide))
+        return;
+
+    QImage image(int(pixelWidth), int(pixelHeight), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(Qt::transparent);
+
+    QColor color = shadow.color;
+    color.setAlphaF(float(color.alphaF() * std::clamp(double(shadow.opacity), 0.0, 1.0)));
+    {
+        QPainter shadowPainter(&image);
+        shadowPainter.setRenderHint(QPainter::Antialiasing);
+        shadowPainter.scale(scale, scale);
+        shadowPainter.translate(-box.topLeft());
+        if (isClosed() && m_style.fillMode != FillNone) {
+            shadowPainter.setPen(Qt::NoPen);
+            shadowPainter.setBrush(color);
+            shadowPainter.drawPath(outline);
+        }
+        if (m_style.strokeWidth > 0.01f) {
+            shadowPainter.setPen(strokePen(color, m_style.strokeWidth));
+            shadowPainter.setBrush(Qt::NoBrush);
+            shadowPainter.drawPath(outline);
+        }
+    }
+
+    const int r = int(shadow.blurRadius * scale);
+    if (r > 0) {
+        const int k = r > 3 ? r / 2 : 1;
+        for (int pass = 0; pass < 3; ++pass) {
+            boxblur::blurPass(image, k, true);
+            boxblur::blurPass(image, k, false);
+        }
+    }
+
+    const QRectF target(box.topLeft() + QPointF(shadow.offsetX, shadow.offsetY), box.size());
+    painter->drawImage(target, image, QRectF(0, 0, image.width(), image.height()));
+}
+
+QJsonObject VectorShape::toJson() const
+{
+    const QTransform t = transform();
+    QJsonObject object;
+    object.insert(QStringLiteral("kind"),
+                  kind() == PathKind ? QStringLiteral("path") : QStringLiteral("text"));
+    object.insert(QStringLiteral("style"), m_style.toJson());
+    object.insert(QStringLiteral("groupId"), groupId);
+    object.insert(QStringLiteral("z"), zValue());
+    object.insert(QStringLiteral("transform"),
+                  QJsonArray{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()});
+    return object;
+}
+
+void VectorShape::loadJson(const QJsonObject& object)
+{
+    setStyle(ShapeStyle::fromJson(object.value(QStringLiteral("style")).toObject()));
+    groupId = jsonread::toInt(object.value(QStringLiteral("groupId")), 0);
+    setZValue(jsonread::toNumber(object.value(QStringLiteral("z")), 0.0));
+    const QJsonArray m = object.value(QStringLiteral("transform")).toArray();
+    if (m.size() == 6) {
+        setTransform(QTransform(jsonread::toNumber(m.at(0), 1.0), jsonread::toNumber(m.at(1), 0.0),
+                                jsonread::toNumber(m.at(2), 0.0), jsonread::toNumber(m.at(3), 1.0),
+                                jsonread::toNumber(m.at(4), 0.0), jsonread::toNumber(m.at(5), 0.0)));
+    }
+}
+
+VectorShape* VectorShape::createFromJson(const QJsonObject& object)
+{
+    VectorShape* shape = nullptr;
+    if (object.value(QStringLiteral("kind")).toString() == QLatin1String("text"))
+        shape = new TextShape;
+    else
+        shape = new PathShape;
+    shape->loadJson(object);
+    return shape;
+}
