@@ -12,7 +12,7 @@ packages=(
     libfluidsynth-dev libsndfile1-dev libmp3lame-dev
     fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core
     fluidsynth lame librsvg2-bin libxml2-utils pulseaudio xvfb xauth
-    libzip-dev openssl unzip
+    libzip-dev openssl unzip hyperfine
 )
 
 as_root() {
