@@ -5,6 +5,14 @@
 #include <cstdio>
 #include <initializer_list>
 
+// Read by LeakSanitizer in the sanitizer build. On a real X server Qt talks to D-Bus, whose
+// library keeps a buffer for the life of the process. Defined here because only a test
+// binary's main.cpp includes this header.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
 namespace testsupport {
 
 using TestSuite = int (*)(int argc, char** argv);

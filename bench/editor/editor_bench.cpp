@@ -1,0 +1,209 @@
+// Times what the canvas does on every pointer event over a drawing of 1,000 shapes in a
+// 1280 x 820 view: a full repaint at 100 % and 400 %, a hover move, a step of a Move drag
+// with 1 and 100 shapes selected, and pencil commits of 5k and 20k sampled points.
+#include "fendra/editor/penciltool.h"
+#include "fendra/editor/selectiontool.h"
+#include "fendra/editor/vectorcanvas.h"
+
+#include "fendra/document/basicshape.h"
+#include "fendra/document/pathshape.h"
+#include "fendra/document/textshape.h"
+#include "fendra/document/vectordocument.h"
+
+#include "testsupport/mouseinput.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGraphicsScene>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kShapes = 1000;
+constexpr int kShadowed = 12;
+
+void fillDrawing(VectorDocument& document)
+{
+    document.setArtboardSize(QSizeF(1200, 780));
+    for (int i = 0; i < kShapes; ++i) {
+        const QRectF box((i * 37) % 1120, (i * 53) % 720, 30 + (i * 7) % 70, 24 + (i * 11) % 50);
+        VectorShape* shape = nullptr;
+        switch (i % 5) {
+        case 0: shape = BasicShape::rectangle(box); break;
+        case 1: shape = BasicShape::ellipse(box); break;
+        case 2: shape = BasicShape::polygon(box, 3 + i % 6); break;
+        case 3: shape = BasicShape::line(box.topLeft(), box.bottomRight()); break;
+        default: {
+            auto* text = new TextShape;
+            text->setText(QStringLiteral("Texto %1").arg(i));
+            text->setPointSize(10 + i % 14);
+            shape = text;
+        }
+        }
+        ShapeStyle style;
+        style.fillColor = QColor::fromHsv((i * 29) % 360, 180, 230);
+        style.strokeWidth = float(1 + i % 4);
+        if (i % 5 == 1) {
+            style.fillMode = FillRadialGradient;
+            style.gradientStops = {{0.0f, Qt::white}, {1.0f, style.fillColor}};
+        } else if (i % 7 == 0) {
+            style.fillMode = FillLinearGradient;
+            style.gradientStops = {{0.0f, style.fillColor}, {1.0f, Qt::black}};
+        }
+        if (i % (kShapes / kShadowed) == 0 && i / (kShapes / kShadowed) < kShadowed) {
+            style.shadow.enabled = true;
+            style.shadow.blurRadius = float(4 + i % 8);
+        }
+        shape->setStyle(style);
+        if (i % 5 == 4) {
+            shape->setTransform(QTransform::fromTranslate(box.left(), box.top()));
+        } else {
+            QTransform t;
+            t.translate(box.center().x(), box.center().y());
+            t.rotate((i * 13) % 90);
+            t.translate(-box.center().x(), -box.center().y());
+            shape->setTransform(t);
+        }
+        document.addShape(shape);
+    }
+}
+
+struct Figures
+{
+    double median = 0.0;
+    double p95 = 0.0;
+};
+
+Figures measure(int runs, const std::function<void(int)>& run)
+{
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        run(r);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double q) {
+        return times[std::min(times.size() - 1, size_t(q * (times.size() - 1) + 0.5))];
+    };
+    return {at(0.5), at(0.95)};
+}
+
+void print(const char* what, const Figures& f)
+{
+    std::printf("%-40s median %8.2f ms   p95 %8.2f ms\n", what, f.median, f.p95);
+}
+
+// One pointer event and the repaint it asks for.
+void settle()
+{
+    QCoreApplication::processEvents();
+}
+
+QList<QPointF> wavyStroke(int n)
+{
+    QList<QPointF> points;
+    points.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const double t = i * 1.5;
+        points.append(QPointF(100 + std::fmod(t, 1000.0), 100 + 60 * std::sin(t / 40.0)
+                                                              + 300 * std::floor(t / 1000.0) / 30.0));
+    }
+    return points;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    VectorDocument document;
+    fillDrawing(document);
+    VectorCanvas canvas(&document);
+    canvas.resize(1280, 820);
+    canvas.show();
+    QCoreApplication::processEvents();
+    canvas.centerOn(600, 390);
+    QWidget* viewport = canvas.viewport();
+
+    std::printf("drawing: %d shapes (%d with shadows, gradients on about a third), view %d x %d\n",
+                kShapes, kShadowed, viewport->width(), viewport->height());
+
+    print("full repaint at 100 %", measure(30, [&](int) { viewport->repaint(); }));
+    // The document builds every outline anew for each paint (and again for its bounds);
+    // this is that cost alone, texts (glyph outlines) apart.
+    const QList<VectorShape*> shapes = document.shapes();
+    print("  of which: every text outline once", measure(10, [&](int) {
+        for (const VectorShape* shape : shapes) {
+            if (shape->kind() == TextKind)
+                shape->outlinePath();
+        }
+    }));
+    print("  of which: every path outline once", measure(10, [&](int) {
+        for (const VectorShape* shape : shapes) {
+            if (shape->kind() == PathKind)
+                shape->outlinePath();
+        }
+    }));
+    canvas.setZoomPercent(400);
+    canvas.centerOn(600, 390);
+    print("full repaint at 400 %", measure(30, [&](int) { viewport->repaint(); }));
+    canvas.zoomReset();
+    canvas.centerOn(600, 390);
+    settle();
+
+    print("hover move (selection tool, nothing selected)", measure(100, [&](int r) {
+        testsupport::mouseMove(viewport, QPoint(300 + r % 200, 300 + r % 50));
+        settle();
+    }));
+
+    // Move drags: press inside the topmost rectangle, selected with the shapes below it,
+    // then time each move step.
+    const QList<VectorShape*> all = document.shapes();
+    VectorShape* grip = all.at(995); // a filled rectangle near the top of the stack
+    for (int count : {1, 100}) {
+        document.scene()->clearSelection();
+        for (int i = 0; i < count; ++i)
+            all.at(995 - i)->setSelected(true);
+        const QPointF on = grip->sceneTransform().map(grip->outlinePath().boundingRect().center());
+        const QPoint press = canvas.mapFromScene(on);
+        testsupport::mousePress(viewport, press);
+        if (canvas.selectionTool()->mode != SelectionTool::Move
+            || document.selectedShapes().size() != count)
+            std::printf("(the press did not start a move of the selection)\n");
+        const Figures f = measure(60, [&](int r) {
+            testsupport::mouseMove(viewport, press + QPoint(1 + r % 40, r % 20), Qt::LeftButton);
+            settle();
+        });
+        testsupport::mouseRelease(viewport, press);
+        print(count == 1 ? "Move step, 1 shape selected" : "Move step, 100 shapes selected", f);
+    }
+    document.scene()->clearSelection();
+    settle();
+
+    canvas.setActiveTool(Tool::Pencil);
+    auto* pencil = static_cast<PencilTool*>(canvas.currentTool());
+    for (int n : {5000, 20000}) {
+        const QList<QPointF> stroke = wavyStroke(n);
+        int anchors = 0;
+        const Figures f = measure(10, [&](int) {
+            pencil->points = stroke;
+            pencil->commitStroke();
+            VectorShape* added = document.shapes().last();
+            anchors = int(static_cast<PathShape*>(added)->anchors.size());
+            document.removeShape(added);
+        });
+        char label[64];
+        std::snprintf(label, sizeof label, "pencil commit, %dk points (%d anchors)", n / 1000, anchors);
+        print(label, f);
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "fendra/editor/canvastool.h"
+
+#include "fendra/editor/tool.h"
+#include "fendra/editor/vectorcanvas.h"
+
+#include "fendra/document/vectordocument.h"
+#include "fendra/document/vectorshape.h"
+
+#include <QGraphicsScene>
+
+CanvasTool::~CanvasTool() = default;
+
+void CanvasTool::activate() {}
+
+void CanvasTool::deactivate() {}
+
+void CanvasTool::mousePress(QMouseEvent*, const QPointF&) {}
+
+void CanvasTool::mouseMove(QMouseEvent*, const QPointF&) {}
+
+void CanvasTool::mouseDoubleClick(QMouseEvent*, const QPointF&) {}
+
+void CanvasTool::keyPress(QKeyEvent*) {}
+
+void CanvasTool::drawOverlay(QPainter*) {}
+
+QPen CanvasTool::accentPen(Qt::PenStyle style)
+{
+    QPen pen(QBrush(kAccentColor), 0, style, Qt::SquareCap, Qt::BevelJoin);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+double CanvasTool::pixels(double screenPixels) const
+{
+    return screenPixels / canvas->viewScale();
+}
+
+void CanvasTool::addNewShape(VectorShape* shape, const ShapeStyle& style)
+{
+    shape->setStyle(style);
+    canvas->document->addShape(shape);
+    canvas->document->scene()->clearSelection();
+    shape->setSelected(true);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "fendra/editor/canvastool.h"
+#include "fendra/editor/outlineboundscache.h"
+
+#include <QList>
+#include <QRectF>
+#include <QTransform>
+
+class PathShape;
+class VectorShape;
+
+// Selects shapes (click, Shift-click, rubber band, whole groups), moves, scales and rotates
+// them through their item transforms, and after a double-click on a path edits its
+// anchors. Every finished gesture that changed something emits editPerformed once.
+class SelectionTool : public CanvasTool
+{
+public:
+    enum Mode : int {
+        Idle = 0,
+        Move = 1,
+        RubberBand = 2,
+        Scale = 3,
+        Rotate = 4,
+        MoveAnchor = 5,
+        MoveHandleIn = 6,
+        MoveHandleOut = 7,
+        CornerRadius = 8,
+    };
+
+    struct ItemState
+    {
+        VectorShape* item = nullptr;
+        QTransform initialTransform;
+    };
+
+    using CanvasTool::CanvasTool;
+
+    // Ends anchor editing and any gesture; call before shapes are removed or replaced.
+    void deactivate() override;
+    void mousePress(QMouseEvent* event, const QPointF& scenePos) override;
+    void mouseMove(QMouseEvent* event, const QPointF& scenePos) override;
+    void mouseRelease(QMouseEvent* event, const QPointF& scenePos) override;
+    void mouseDoubleClick(QMouseEvent* event, const QPointF& scenePos) override;
+    void keyPress(QKeyEvent* event) override;
+    void drawOverlay(QPainter* painter) override;
+
+    double hitRadius() const;
+    // Corners (top-left, top-right, bottom-right, bottom-left), then the centres of the
+    // top, right, bottom and left sides.
+    QList<QPointF> scaleHandles(const QRectF& r) const;
+    QPointF rotateHandle(const QRectF& r) const;
+    // Scene bounds of the selected outlines (strokes and shadows left out); a null
+    // rectangle when nothing is selected.
+    QRectF selectionRect() const;
+    void expandSelectionToGroups();
+    void rememberInitial();
+    // T acts in scene coordinates, after each shape's transform at the gesture's start.
+    void applySceneTransform(const QTransform& transform);
+
+    int anchorAt(const QPointF& p) const;
+    QPointF anchorScenePos(int i) const;
+    QPointF radiusHandleScenePos(int i) const;
+    // Removes the active anchor (the path keeps at least two) and emits editPerformed
+    // even when the path refused.
+    void deleteActiveAnchor();
+    bool isEditingAnchors() const { return editPath != nullptr; }
+
+    Mode mode = Idle;
+    QPointF pressPos;
+    QRectF initialRect;
+    QList<ItemState> states;
+    int activeHandle = -1;
+    bool moved = false;
+    QRectF band;
+    bool shiftHeld = false;
+    PathShape* editPath = nullptr;
+    int activeAnchor = -1;
+
+private:
+    VectorShape* topShapeAt(const QPointF& p) const;
+    bool hasActiveAnchor() const;
+    // Unit vector along the bisector into the corner of anchor i, item coordinates.
+    QPointF cornerDirection(int i) const;
+    // p in the edited path's item coordinates; false for a transform that cannot be undone.
+    bool toEditItem(const QPointF& p, QPointF* q) const;
+    void endAnchorEditing();
+    void pressWhileEditing(const QPointF& p);
+    void doubleClickWhileEditing(const QPointF& p);
+    void drawSelectionOverlay(QPainter* painter) const;
+    void drawAnchorOverlay(QPainter* painter) const;
+
+    mutable OutlineBoundsCache outlineBounds;
+};

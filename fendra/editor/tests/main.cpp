@@ -1,0 +1,24 @@
+#include "testsupport/testmain.h"
+
+#include <QApplication>
+
+int runCanvasViewTests(int argc, char** argv);
+int runPenToolTests(int argc, char** argv);
+int runPencilToolTests(int argc, char** argv);
+int runShapeToolTests(int argc, char** argv);
+int runSelectionToolTests(int argc, char** argv);
+int runAnchorEditingTests(int argc, char** argv);
+int runCanvasScreenshotTests(int argc, char** argv);
+
+int main(int argc, char** argv)
+{
+    return testsupport::runTestSuites<QApplication>(argc, argv, {
+        runCanvasViewTests,
+        runPenToolTests,
+        runPencilToolTests,
+        runShapeToolTests,
+        runSelectionToolTests,
+        runAnchorEditingTests,
+        runCanvasScreenshotTests,
+    });
+}

@@ -1,0 +1,316 @@
+#include "fendra/editor/vectorcanvas.h"
+
+#include "fendra/editor/canvaspainting.h"
+#include "fendra/editor/canvastool.h"
+#include "fendra/editor/penciltool.h"
+#include "fendra/editor/pentool.h"
+#include "fendra/editor/selectiontool.h"
+#include "fendra/editor/shapetool.h"
+#include "fendra/editor/texttool.h"
+
+#include "fendra/document/textshape.h"
+#include "fendra/document/vectordocument.h"
+
+#include <QCursor>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kZoomStep = 1.25;
+constexpr double kMaxScale = 16.0;
+constexpr double kMinScale = 0.08;
+
+} // namespace
+
+VectorCanvas::VectorCanvas(VectorDocument* document, QWidget* parent)
+    : QGraphicsView(parent), document(document)
+{
+    setScene(document->scene());
+    setRenderHint(QPainter::Antialiasing);
+    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+    setDragMode(QGraphicsView::NoDrag);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setBackgroundBrush(canvaspainting::canvasColors(true).background);
+    viewport()->update();
+
+    tools.insert(Tool::Select, new SelectionTool(this));
+    tools.insert(Tool::Pen, new PenTool(this));
+    tools.insert(Tool::Pencil, new PencilTool(this));
+    tools.insert(Tool::Rectangle, new ShapeTool(this, Tool::Rectangle));
+    tools.insert(Tool::Ellipse, new ShapeTool(this, Tool::Ellipse));
+    tools.insert(Tool::Line, new ShapeTool(this, Tool::Line));
+    tools.insert(Tool::Polygon, new ShapeTool(this, Tool::Polygon));
+    tools.insert(Tool::Text, new TextTool(this));
+
+    connect(document, &VectorDocument::referenceChanged, this, [this]() { viewport()->update(); });
+}
+
+VectorCanvas::~VectorCanvas()
+{
+    qDeleteAll(tools);
+}
+
+void VectorCanvas::setActiveTool(Tool tool)
+{
+    if (tool == activeTool)
+        return;
+    if (CanvasTool* old = currentTool())
+        old->deactivate();
+    activeTool = tool;
+    if (CanvasTool* now = currentTool())
+        now->activate();
+    viewport()->update();
+}
+
+CanvasTool* VectorCanvas::currentTool() const
+{
+    return tools.value(activeTool, nullptr);
+}
+
+SelectionTool* VectorCanvas::selectionTool() const
+{
+    return static_cast<SelectionTool*>(tools.value(Tool::Select, nullptr));
+}
+
+double VectorCanvas::viewScale() const
+{
+    return std::sqrt(std::abs(transform().determinant()));
+}
+
+void VectorCanvas::setGridVisible(bool visible)
+{
+    gridVisible = visible;
+    viewport()->update();
+}
+
+void VectorCanvas::setDarkTheme(bool dark)
+{
+    darkTheme = dark;
+    setBackgroundBrush(canvaspainting::canvasColors(dark).background);
+    viewport()->update();
+}
+
+void VectorCanvas::emitZoom()
+{
+    emit zoomChanged(int(std::floor(viewScale() * 100.0 + 0.5)));
+}
+
+void VectorCanvas::scaleAbout(double factor, const QPoint& viewportPos)
+{
+    // QGraphicsView's AnchorUnderMouse anchors on the scene point of the last mouse move
+    // that its own handlers saw; this view never calls them, so anchor by hand.
+    const QPointF anchor = mapToScene(viewportPos);
+    const ViewportAnchor saved = transformationAnchor();
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    scale(factor, factor);
+    setTransformationAnchor(saved);
+    const QPoint drift = mapFromScene(anchor) - viewportPos;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + drift.x());
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + drift.y());
+}
+
+void VectorCanvas::scaleAboutPointer(double factor)
+{
+    const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
+    if (viewport()->rect().contains(pointer)) {
+        scaleAbout(factor, pointer);
+        return;
+    }
+    const ViewportAnchor saved = transformationAnchor();
+    setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+    scale(factor, factor);
+    setTransformationAnchor(saved);
+}
+
+void VectorCanvas::zoomIn()
+{
+    if (viewScale() < kMaxScale)
+        scaleAboutPointer(kZoomStep);
+    emitZoom();
+}
+
+void VectorCanvas::zoomOut()
+{
+    if (viewScale() > kMinScale)
+        scaleAboutPointer(1.0 / kZoomStep);
+    emitZoom();
+}
+
+void VectorCanvas::zoomReset()
+{
+    const double s = viewScale();
+    if (s > 0.0)
+        scaleAboutPointer(1.0 / s);
+    // Rounding of the scale factor must not leave a trace: 100 % is the identity.
+    const ViewportAnchor saved = transformationAnchor();
+    setTransformationAnchor(QGraphicsView::NoAnchor);
+    resetTransform();
+    setTransformationAnchor(saved);
+    emit zoomChanged(100);
+}
+
+void VectorCanvas::setZoomPercent(int percent)
+{
+    const double factor = std::clamp(percent, 10, 400) / 100.0;
+    const ViewportAnchor saved = transformationAnchor();
+    setTransformationAnchor(QGraphicsView::AnchorViewCenter);
+    resetTransform();
+    scale(factor, factor);
+    setTransformationAnchor(saved);
+    emitZoom();
+}
+
+QPointF VectorCanvas::scenePosOf(const QMouseEvent* event) const
+{
+    return mapToScene(event->position().toPoint());
+}
+
+void VectorCanvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton) {
+        panning = true;
+        lastPanPos = event->position().toPoint();
+        setCursor(Qt::ClosedHandCursor);
+        event->accept();
+        return;
+    }
+    if (CanvasTool* tool = currentTool())
+        tool->mousePress(event, scenePosOf(event));
+    viewport()->update();
+}
+
+void VectorCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    if (panning) {
+        const QPoint pos = event->position().toPoint();
+        const QPoint d = pos - lastPanPos;
+        lastPanPos = pos;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - d.x());
+        verticalScrollBar()->setValue(verticalScrollBar()->value() - d.y());
+        event->accept();
+        return;
+    }
+    if (CanvasTool* tool = currentTool())
+        tool->mouseMove(event, scenePosOf(event));
+    viewport()->update();
+}
+
+void VectorCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::MiddleButton && panning) {
+        panning = false;
+        unsetCursor();
+        event->accept();
+        return;
+    }
+    if (CanvasTool* tool = currentTool())
+        tool->mouseRelease(event, scenePosOf(event));
+    viewport()->update();
+}
+
+void VectorCanvas::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (CanvasTool* tool = currentTool())
+        tool->mouseDoubleClick(event, scenePosOf(event));
+    viewport()->update();
+}
+
+void VectorCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (CanvasTool* tool = currentTool()) {
+        event->ignore();
+        tool->keyPress(event);
+        if (event->isAccepted()) {
+            viewport()->update();
+            return;
+        }
+    }
+    QGraphicsView::keyPressEvent(event);
+}
+
+void VectorCanvas::wheelEvent(QWheelEvent* event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    const double s = viewScale();
+    const QPoint pointer = event->position().toPoint();
+    if (event->angleDelta().y() > 0) {
+        if (s < kMaxScale)
+            scaleAbout(kZoomStep, pointer);
+    } else if (s > kMinScale) {
+        scaleAbout(1.0 / kZoomStep, pointer);
+    }
+    emitZoom();
+    event->accept();
+}
+
+void VectorCanvas::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QGraphicsView::drawBackground(painter, rect);
+    const canvaspainting::CanvasColors colors = canvaspainting::canvasColors(darkTheme);
+    const QRectF artboard = document->artboardRect();
+    painter->fillRect(artboard, colors.artboard);
+
+    const QImage reference = document->referenceImage();
+    if (document->referenceVisible() && !reference.isNull()) {
+        const QRectF target = canvaspainting::referenceTarget(QSizeF(reference.size()), artboard);
+        painter->save();
+        painter->setOpacity(document->referenceOpacity());
+        painter->drawImage(target, reference, QRectF(reference.rect()));
+        painter->restore();
+    }
+
+    if (gridVisible) {
+        QPen pen(colors.grid, 0);
+        pen.setCosmetic(true);
+        painter->save();
+        painter->setPen(pen);
+        painter->drawLines(canvaspainting::gridLines(artboard));
+        painter->restore();
+    }
+}
+
+void VectorCanvas::drawForeground(QPainter* painter, const QRectF& rect)
+{
+    QGraphicsView::drawForeground(painter, rect);
+    painter->save();
+    QPen pen(canvaspainting::canvasColors(darkTheme).outline, 1);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(document->artboardRect());
+    painter->restore();
+
+    if (CanvasTool* tool = currentTool()) {
+        painter->save();
+        tool->drawOverlay(painter);
+        painter->restore();
+    }
+}
+
+void VectorCanvas::editTextShape(TextShape* shape)
+{
+    if (!shape)
+        return;
+    bool ok = false;
+    const QString entered = QInputDialog::getMultiLineText(
+        this, tr("Editar texto"), tr("Contenido:"), shape->text(), &ok);
+    // The dialog ran its own event loop; the shape must still belong to the drawing.
+    if (!ok || !document->shapes().contains(static_cast<VectorShape*>(shape)))
+        return;
+    if (entered == shape->text())
+        return;
+    shape->setText(entered.isEmpty() ? QStringLiteral("Texto") : entered);
+    emit editPerformed();
+}

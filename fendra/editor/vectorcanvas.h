@@ -1,0 +1,87 @@
+#pragma once
+
+#include "fendra/editor/tool.h"
+
+#include "fendra/document/shapestyle.h"
+
+#include <QGraphicsView>
+#include <QMap>
+#include <QPoint>
+
+class CanvasTool;
+class SelectionTool;
+class TextShape;
+class VectorDocument;
+
+// The view of the drawing: paints the background, artboard, reference image and grid,
+// zooms and pans, and hands every mouse and key event to the tool of `activeTool`. Mouse
+// events never reach the scene, so only the tools select and move shapes.
+class VectorCanvas : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    VectorCanvas(VectorDocument* document, QWidget* parent = nullptr);
+    ~VectorCanvas() override;
+
+    void setActiveTool(Tool tool);
+    // Null when no tool is registered under `activeTool`.
+    CanvasTool* currentTool() const;
+    SelectionTool* selectionTool() const;
+
+    // Screen pixels per scene unit.
+    double viewScale() const;
+
+    void setGridVisible(bool visible);
+    bool isGridVisible() const { return gridVisible; }
+    void setDarkTheme(bool dark);
+    bool isDarkTheme() const { return darkTheme; }
+    bool isPanning() const { return panning; }
+
+    void zoomIn();
+    void zoomOut();
+    void zoomReset();
+    // Clamped to 10..400, about the view centre.
+    void setZoomPercent(int percent);
+
+    void setPolygonSides(int sides) { polygonSides = sides; }
+    void setPencilTolerance(double tolerance) { pencilTolerance = tolerance; }
+
+    // The "Editar texto" dialog; emits editPerformed when the text changed.
+    void editTextShape(TextShape* shape);
+
+    // Read and written directly by the tools and the main window.
+    VectorDocument* document; // not owned
+    Tool activeTool = Tool::Select;
+    ShapeStyle currentStyle; // given to every new shape
+    int polygonSides = 5;
+    double pencilTolerance = 4.0; // screen pixels
+
+signals:
+    void editPerformed();
+    void zoomChanged(int percent);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    QPointF scenePosOf(const QMouseEvent* event) const;
+    // Scales by `factor` keeping the scene point under `viewportPos` in place.
+    void scaleAbout(double factor, const QPoint& viewportPos);
+    // Scales about the pointer when it is over the viewport, else about the view centre.
+    void scaleAboutPointer(double factor);
+    void emitZoom();
+
+    QMap<Tool, CanvasTool*> tools; // owned
+    bool gridVisible = false;
+    bool darkTheme = true;
+    bool panning = false;
+    QPoint lastPanPos;
+};
