@@ -1,5 +1,5 @@
 #include "canvasfixture.h"
-#include "suiterunner.h"
+#include "testsupport/testselect.h"
 
 #include "fendra/editor/selectiontool.h"
 
@@ -320,7 +320,8 @@ void TestAnchorEditing::deactivate_dropsPathAndGesture()
 
 int runAnchorEditingTests(int argc, char** argv)
 {
-    return editortests::runNamed<TestAnchorEditing>(argc, argv);
+    TestAnchorEditing suite;
+    return testsupport::execOwnTests(&suite, argc, argv);
 }
 
 #include "tst_anchorediting.moc"

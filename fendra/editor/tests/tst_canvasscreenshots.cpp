@@ -1,4 +1,4 @@
-#include "suiterunner.h"
+#include "testsupport/testselect.h"
 
 #include "fendra/editor/canvaspainting.h"
 #include "fendra/editor/selectiontool.h"
@@ -247,7 +247,8 @@ void TestCanvasScreenshots::textDialogScreenshot()
 
 int runCanvasScreenshotTests(int argc, char** argv)
 {
-    return editortests::runNamed<TestCanvasScreenshots>(argc, argv);
+    TestCanvasScreenshots suite;
+    return testsupport::execOwnTests(&suite, argc, argv);
 }
 
 #include "tst_canvasscreenshots.moc"

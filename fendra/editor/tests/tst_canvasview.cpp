@@ -1,5 +1,5 @@
 #include "canvasfixture.h"
-#include "suiterunner.h"
+#include "testsupport/testselect.h"
 
 #include "fendra/editor/canvaspainting.h"
 #include "fendra/editor/pentool.h"
@@ -140,18 +140,19 @@ void TestCanvasView::setZoomPercent()
 
 void TestCanvasView::zoomKeepsPointUnderPointer_data()
 {
-    QTest::addColumn<bool>("byWheel");
-    QTest::addColumn<bool>("in");
-    QTest::newRow("ctrl+wheel in") << true << true;
-    QTest::newRow("ctrl+wheel out") << true << false;
-    QTest::newRow("zoomIn with the pointer over the canvas") << false << true;
-    QTest::newRow("zoomOut with the pointer over the canvas") << false << false;
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("ctrl+wheel in") << QStringLiteral("wheel in") << 2.5;
+    QTest::newRow("ctrl+wheel out") << QStringLiteral("wheel out") << 1.6;
+    QTest::newRow("zoomIn with the pointer over the canvas") << QStringLiteral("in") << 2.5;
+    QTest::newRow("zoomOut with the pointer over the canvas") << QStringLiteral("out") << 1.6;
+    QTest::newRow("zoomReset with the pointer over the canvas") << QStringLiteral("reset") << 1.0;
 }
 
 void TestCanvasView::zoomKeepsPointUnderPointer()
 {
-    QFETCH(bool, byWheel);
-    QFETCH(bool, in);
+    QFETCH(QString, op);
+    QFETCH(double, scale);
 
     // Given a zoomed-in view, so the scene can scroll both ways, and an off-centre pointer
     CanvasFixture f;
@@ -160,17 +161,22 @@ void TestCanvasView::zoomKeepsPointUnderPointer()
     const QPointF under = f.canvas->mapToScene(pointer);
 
     // When zooming
-    if (byWheel) {
-        QVERIFY(testsupport::ctrlWheel(f.viewport(), pointer, {0, in ? 120 : -120}));
+    if (op.startsWith(QLatin1String("wheel"))) {
+        QVERIFY(testsupport::ctrlWheel(f.viewport(), pointer, {0, op.endsWith("in") ? 120 : -120}));
     } else {
         QCursor::setPos(f.viewport()->mapToGlobal(pointer));
         if (QCursor::pos() != f.viewport()->mapToGlobal(pointer))
             QSKIP("this platform cannot place the pointer");
-        in ? f.canvas->zoomIn() : f.canvas->zoomOut();
+        if (op == QLatin1String("in"))
+            f.canvas->zoomIn();
+        else if (op == QLatin1String("out"))
+            f.canvas->zoomOut();
+        else
+            f.canvas->zoomReset();
     }
 
     // Then the scene point under the pointer stays under it
-    QCOMPARE_LE(std::abs(f.canvas->viewScale() - (in ? 2.5 : 1.6)), 1e-9);
+    QCOMPARE_LE(std::abs(f.canvas->viewScale() - scale), 1e-9);
     const QPoint now = f.canvas->mapFromScene(under);
     QCOMPARE_LE(std::abs(now.x() - pointer.x()), 1);
     QCOMPARE_LE(std::abs(now.y() - pointer.y()), 1);
@@ -381,7 +387,8 @@ void TestCanvasView::editTextShape()
 
 int runCanvasViewTests(int argc, char** argv)
 {
-    return editortests::runNamed<TestCanvasView>(argc, argv);
+    TestCanvasView suite;
+    return testsupport::execOwnTests(&suite, argc, argv);
 }
 
 #include "tst_canvasview.moc"

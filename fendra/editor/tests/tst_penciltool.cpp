@@ -1,5 +1,5 @@
 #include "canvasfixture.h"
-#include "suiterunner.h"
+#include "testsupport/testselect.h"
 
 #include "fendra/editor/freehand.h"
 #include "fendra/editor/penciltool.h"
@@ -302,7 +302,8 @@ void TestPencilTool::toolSwitch_discardsStroke()
 
 int runPencilToolTests(int argc, char** argv)
 {
-    return editortests::runNamed<TestPencilTool>(argc, argv);
+    TestPencilTool suite;
+    return testsupport::execOwnTests(&suite, argc, argv);
 }
 
 #include "tst_penciltool.moc"

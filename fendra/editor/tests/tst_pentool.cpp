@@ -1,5 +1,5 @@
 #include "canvasfixture.h"
-#include "suiterunner.h"
+#include "testsupport/testselect.h"
 
 #include "fendra/editor/pentool.h"
 
@@ -257,7 +257,8 @@ void TestPenTool::newPath_takesCurrentStyleAndSceneCoordinates()
 
 int runPenToolTests(int argc, char** argv)
 {
-    return editortests::runNamed<TestPenTool>(argc, argv);
+    TestPenTool suite;
+    return testsupport::execOwnTests(&suite, argc, argv);
 }
 
 #include "tst_pentool.moc"

@@ -1,5 +1,5 @@
 #include "canvasfixture.h"
-#include "suiterunner.h"
+#include "testsupport/testselect.h"
 
 #include "fendra/editor/selectiontool.h"
 
@@ -335,7 +335,8 @@ void TestSelectionTool::selectionRect_followsTransformsAndOutlineChanges()
 
 int runSelectionToolTests(int argc, char** argv)
 {
-    return editortests::runNamed<TestSelectionTool>(argc, argv);
+    TestSelectionTool suite;
+    return testsupport::execOwnTests(&suite, argc, argv);
 }
 
 #include "tst_selectiontool.moc"

@@ -1,5 +1,5 @@
 #include "canvasfixture.h"
-#include "suiterunner.h"
+#include "testsupport/testselect.h"
 
 #include "fendra/editor/shapetool.h"
 #include "fendra/editor/texttool.h"
@@ -342,7 +342,8 @@ void TestShapeTools::textDoubleClick_editsExistingText()
 
 int runShapeToolTests(int argc, char** argv)
 {
-    return editortests::runNamed<TestShapeTools>(argc, argv);
+    TestShapeTools suite;
+    return testsupport::execOwnTests(&suite, argc, argv);
 }
 
 #include "tst_shapetools.moc"
