@@ -1,11 +1,11 @@
 #pragma once
 
+#include "fendra/document/anchorpoint.h"
+
 #include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QString>
-
-#include "fendra/document/anchorpoint.h"
 
 class VectorShape;
 

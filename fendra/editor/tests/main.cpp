@@ -9,6 +9,11 @@ int runShapeToolTests(int argc, char** argv);
 int runSelectionToolTests(int argc, char** argv);
 int runAnchorEditingTests(int argc, char** argv);
 int runCanvasScreenshotTests(int argc, char** argv);
+int runToolPanelTests(int argc, char** argv);
+int runStylePanelTests(int argc, char** argv);
+int runGradientEditorTests(int argc, char** argv);
+int runColorPaletteTests(int argc, char** argv);
+int runPanelScreenshotTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -20,5 +25,10 @@ int main(int argc, char** argv)
         runSelectionToolTests,
         runAnchorEditingTests,
         runCanvasScreenshotTests,
+        runToolPanelTests,
+        runStylePanelTests,
+        runGradientEditorTests,
+        runColorPaletteTests,
+        runPanelScreenshotTests,
     });
 }

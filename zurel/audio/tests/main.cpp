@@ -2,12 +2,16 @@
 
 #include <QCoreApplication>
 
+int runAudioDecoderTests(int argc, char** argv);
+int runAudioExportTests(int argc, char** argv);
+int runAudioRecorderTests(int argc, char** argv);
 int runMidiExportTests(int argc, char** argv);
 int runMidiFileTests(int argc, char** argv);
 int runNoteRenderingTests(int argc, char** argv);
 int runPlaybackScheduleTests(int argc, char** argv);
 int runShippedContentTests(int argc, char** argv);
 int runSoundfontPlayerTests(int argc, char** argv);
+int runVoiceTuningTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -20,5 +24,9 @@ int main(int argc, char** argv)
         runMidiFileTests,
         runMidiExportTests,
         runShippedContentTests,
+        runAudioDecoderTests,
+        runVoiceTuningTests,
+        runAudioExportTests,
+        runAudioRecorderTests,
     });
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class Project;
+class QObject;
+
+// One listed project.
+struct ProjectInfo
+{
+    QString id;         // the folder name
+    QString name;       // "name" of its "project.json", else the id
+    QDateTime modified; // of "project.json"
+    QString folder;     // full path of the project folder
+};
+
+// The music editor's project store. An id is one path segment (not empty, no "/" or "\",
+// neither "." nor ".."); any other id is refused before a file is touched.
+class ProjectStorageProvider
+{
+public:
+    virtual ~ProjectStorageProvider() = default;
+
+    // Projects with a readable "project.json" object, newest folder first.
+    virtual QList<ProjectInfo> listProjects() = 0;
+    // A new project parented to `parent`; null for a refused id or an unreadable file.
+    virtual Project* loadProject(const QString& id, QObject* parent) = 0;
+    // True only when the whole file was written; the previous save survives a failure.
+    virtual bool saveProject(const QString& id, const Project& project) = 0;
+    virtual bool deleteProject(const QString& id) = 0;
+    // An unused id derived from the display name; nothing is created.
+    virtual QString createProjectId(const QString& name) = 0;
+    // The root, "/" and the id as given; the empty id names the root itself.
+    virtual QString projectFolder(const QString& id) const = 0;
+};

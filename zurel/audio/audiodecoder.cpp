@@ -1,0 +1,161 @@
+#include "audiodecoder.h"
+
+#include "common/savefile.h"
+
+#include <QFile>
+#include <QIODevice>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// libsndfile writes through these into the save helper's device, which seeks back to fill
+// in the header on close. A short or failed write is remembered: libsndfile does not always
+// pass it on.
+struct DeviceSink
+{
+    QIODevice* device = nullptr;
+    bool failed = false;
+};
+
+sf_count_t sinkLength(void* user)
+{
+    return static_cast<DeviceSink*>(user)->device->size();
+}
+
+sf_count_t sinkSeek(sf_count_t offset, int whence, void* user)
+{
+    auto* sink = static_cast<DeviceSink*>(user);
+    qint64 target = offset;
+    if (whence == SEEK_CUR)
+        target += sink->device->pos();
+    else if (whence == SEEK_END)
+        target += sink->device->size();
+    if (target < 0 || !sink->device->seek(target)) {
+        sink->failed = true;
+        return -1;
+    }
+    return target;
+}
+
+sf_count_t sinkRead(void* data, sf_count_t count, void* user)
+{
+    const qint64 got = static_cast<DeviceSink*>(user)->device->read(static_cast<char*>(data),
+                                                                   count);
+    return got < 0 ? 0 : got;
+}
+
+sf_count_t sinkWrite(const void* data, sf_count_t count, void* user)
+{
+    auto* sink = static_cast<DeviceSink*>(user);
+    const qint64 written = sink->device->write(static_cast<const char*>(data), count);
+    if (written != count)
+        sink->failed = true;
+    return written < 0 ? 0 : written;
+}
+
+sf_count_t sinkTell(void* user)
+{
+    return static_cast<DeviceSink*>(user)->device->pos();
+}
+
+bool writeWavTo(QIODevice& device, const QList<float>& samples, int sampleRate, int channels)
+{
+    DeviceSink sink{&device, false};
+    SF_VIRTUAL_IO io{sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
+    if (!file)
+        return false;
+    // Without clipping, libsndfile wraps samples beyond +-1 around into loud clicks.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    const sf_count_t frames = samples.size() / channels;
+    const sf_count_t written = frames > 0 ? sf_writef_float(file, samples.constData(), frames) : 0;
+    const bool streamOk = sf_error(file) == SF_ERR_NO_ERROR;
+    const bool closed = sf_close(file) == 0;
+    return written == frames && streamOk && closed && !sink.failed;
+}
+
+} // namespace
+
+AudioDecoder::Result AudioDecoder::decode(const QString& path)
+{
+    Result result;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file) {
+        result.error = QString::fromUtf8(sf_strerror(nullptr));
+        return result;
+    }
+    result.sampleRate = info.samplerate;
+    result.channels = info.channels;
+    if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(file);
+        result.error = tr("archivo vacío o ilegible");
+        return result;
+    }
+
+    // The header's frame count is not trusted: the data is read until it ends.
+    const qint64 maxFrames = qint64(kMaxSeconds) * info.samplerate;
+    const sf_count_t chunkFrames = std::max(1, 65536 / info.channels);
+    qint64 frames = 0;
+    for (;;) {
+        const qsizetype used = result.samples.size();
+        result.samples.resize(used + chunkFrames * info.channels);
+        const sf_count_t got = sf_readf_float(file, result.samples.data() + used, chunkFrames);
+        const sf_count_t kept = got > 0 ? got : 0;
+        result.samples.resize(used + kept * info.channels);
+        frames += kept;
+        if (frames > maxFrames) {
+            sf_close(file);
+            result.samples = QList<float>();
+            result.error = tr("El archivo dura más de %n minutos.", nullptr, kMaxSeconds / 60);
+            return result;
+        }
+        if (kept < chunkFrames)
+            break;
+    }
+    sf_close(file);
+    result.samples.squeeze();
+    result.ok = frames > 0;
+    if (!result.ok)
+        result.error = tr("archivo vacío o ilegible");
+    return result;
+}
+
+QList<float> AudioDecoder::toMono(const Result& result)
+{
+    if (result.channels < 2)
+        return result.samples;
+    const int channels = result.channels;
+    const qsizetype frames = result.samples.size() / channels;
+    QList<float> mono(frames);
+    const float* in = result.samples.constData();
+    for (qsizetype f = 0; f < frames; ++f) {
+        float sum = 0;
+        for (int c = 0; c < channels; ++c)
+            sum += in[f * channels + c];
+        mono[f] = sum / float(channels);
+    }
+    return mono;
+}
+
+bool AudioDecoder::writeWav(const QString& path, const QList<float>& samples, int sampleRate,
+                            int channels, QString* error)
+{
+    if (sampleRate < 1 || channels < 1) {
+        if (error)
+            *error = tr("Formato de audio no válido.");
+        return false;
+    }
+    return orvane::saveFileWith(
+        path,
+        [&](QIODevice& device) { return writeWavTo(device, samples, sampleRate, channels); },
+        error);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QString>
+
+class InstrumentLibrary;
+class LoopLibrary;
+class Project;
+
+// The whole song rendered offline: the audible note tracks (the first 13) and the chords
+// through a private FluidSynth player, plus the voice tracks, written as WAV or MP3
+// (44100 Hz, stereo, 2 seconds after the last sound). Solo counts note and voice tracks
+// together; the chord track only follows its own mute. Runs on the calling thread.
+class AudioExporter
+{
+    Q_DECLARE_TR_FUNCTIONS(AudioExporter)
+
+public:
+    AudioExporter() = delete;
+
+    static constexpr int kSampleRate = 44100;
+    static constexpr qint64 kTailFrames = 88200;
+    // Longest song rendered; a wild file must not ask for more memory than a machine has.
+    static constexpr int kMaxMinutes = 30;
+    static constexpr qint64 kMaxFrames = qint64(kMaxMinutes) * 60 * kSampleRate + kTailFrames;
+
+    // 44100 * 60 over the tempo; a tempo below 1 counts as 1.
+    static double framesPerBeat(int bpm);
+
+    // Interleaved stereo, clamped to -1..1; empty on failure with the reason in `error`.
+    // `loops` may be null (melody only); a General MIDI bank that does not load leaves the
+    // notes silent but the export goes on.
+    static QList<float> renderFullMix(const Project& project, const QString& voiceFolder,
+                                      const LoopLibrary* loops, InstrumentLibrary* instruments,
+                                      const QString& soundfontPath, QString* error = nullptr);
+    // The audible voice tracks from beat 0, `frames` stereo frames, unclamped. Clips that
+    // cannot be read are left out. Empty for 0 or fewer frames or more than kMaxFrames.
+    static QList<float> renderVoiceMix(const Project& project, const QString& voiceFolder,
+                                       qint64 frames);
+    // 16-bit PCM WAV. The file appears only when complete; on failure any old file stays.
+    static bool exportWav(const Project& project, const QString& voiceFolder,
+                          const LoopLibrary* loops, InstrumentLibrary* instruments,
+                          const QString& soundfontPath, const QString& path,
+                          QString* error = nullptr);
+    // MP3 at 192 kbit/s, written the same way.
+    static bool exportMp3(const Project& project, const QString& voiceFolder,
+                          const LoopLibrary* loops, InstrumentLibrary* instruments,
+                          const QString& soundfontPath, const QString& path,
+                          QString* error = nullptr);
+
+    // Where a clip's file is: only a bare file name inside the voice folder, as the editor
+    // writes them; anything else (a path, "..", an absolute name) gives an empty string.
+    static QString clipFilePath(const QString& voiceFolder, const QString& audioFilePath);
+};

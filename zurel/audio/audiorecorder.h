@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QAudioSource;
+class QIODevice;
+
+// Records the default microphone into memory as 16-bit samples and, when the take ends,
+// writes it as a mono 16-bit WAV at the capture rate. GUI thread only: Qt Multimedia
+// captures on its own threads and hands the bytes over through readyRead.
+class AudioRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AudioRecorder(QObject* parent = nullptr);
+    ~AudioRecorder() override;
+
+    bool isRecording() const { return m_recording; }
+
+    // False when already recording (no signal) or when the microphone is missing, cannot
+    // deliver 16-bit samples or does not open (recordingFailed says which).
+    bool startRecording();
+    // Ends the take, writes it to `path` and returns its length in seconds; 0.0 when idle,
+    // when nothing was captured (no file then) or when the file cannot be written.
+    double stopRecording(const QString& path);
+    // Ends the take and drops it; nothing is written.
+    void cancelRecording();
+
+    // Captured 16-bit little-endian bytes, channels interleaved, folded to one float per
+    // frame (the channels' average of sample / 32768). An odd last byte is ignored.
+    static QList<float> monoFromBytes(const QByteArray& bytes, int channels);
+    // Writes those bytes as a mono take; its length in seconds, 0.0 when there is nothing
+    // to write (no file then) or the file cannot be written.
+    static double writeTake(const QString& path, const QByteArray& bytes, int sampleRate,
+                            int channels);
+
+signals:
+    void recordingFailed(const QString& message);
+
+private:
+    void collect();
+    void releaseSource();
+
+    QAudioSource* m_source = nullptr;   // child of the recorder while recording
+    QIODevice* m_device = nullptr;      // owned by m_source
+    QByteArray m_captured;
+    bool m_recording = false;
+};

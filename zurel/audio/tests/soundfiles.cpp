@@ -1,0 +1,140 @@
+#include "soundfiles.h"
+
+#include <QFile>
+
+#include <sndfile.h>
+
+#include <cmath>
+
+namespace soundfiles {
+
+int wavPcm16() { return SF_FORMAT_WAV | SF_FORMAT_PCM_16; }
+int wavFloat() { return SF_FORMAT_WAV | SF_FORMAT_FLOAT; }
+int mp3() { return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III; }
+int oggVorbis() { return SF_FORMAT_OGG | SF_FORMAT_VORBIS; }
+
+bool canWrite(int format, int sampleRate, int channels)
+{
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = format;
+    return sf_format_check(&info) == SF_TRUE;
+}
+
+bool write(const QString& path, int format, int sampleRate, int channels,
+           const QList<float>& interleaved)
+{
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const sf_count_t frames = interleaved.size() / channels;
+    const sf_count_t written = sf_writef_float(file, interleaved.constData(), frames);
+    return sf_close(file) == 0 && written == frames;
+}
+
+FileInfo read(const QString& path)
+{
+    FileInfo result;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return result;
+    result.format = info.format;
+    result.sampleRate = info.samplerate;
+    result.channels = info.channels;
+    QList<float> chunk(4096 * info.channels);
+    for (;;) {
+        const sf_count_t got = sf_readf_float(file, chunk.data(), 4096);
+        if (got <= 0)
+            break;
+        result.samples.append(chunk.mid(0, got * info.channels));
+        result.frames += got;
+    }
+    // The 16-bit view, read again from the start without scaling surprises.
+    sf_seek(file, 0, SEEK_SET);
+    result.pcm16.resize(result.frames * info.channels);
+    sf_readf_short(file, result.pcm16.data(), result.frames);
+    sf_close(file);
+    result.ok = true;
+    return result;
+}
+
+QList<float> tone(double hz, double seconds, int rate, float amplitude, int harmonics)
+{
+    const qsizetype n = qsizetype(seconds * rate);
+    QList<float> out(n);
+    const double pi = std::acos(-1.0);
+    double norm = 0;
+    for (int k = 1; k <= harmonics + 1; ++k)
+        norm += 1.0 / k;
+    for (qsizetype i = 0; i < n; ++i) {
+        const double phase = 2 * pi * hz * double(i) / rate;
+        double v = 0;
+        for (int k = 1; k <= harmonics + 1; ++k)
+            v += std::sin(k * phase) / k;
+        out[i] = float(amplitude * v / norm);
+    }
+    return out;
+}
+
+QList<float> interleave(const QList<float>& left, const QList<float>& right)
+{
+    QList<float> out;
+    out.reserve(2 * left.size());
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        out.append(left.at(i));
+        out.append(right.at(i));
+    }
+    return out;
+}
+
+QList<float> channel(const QList<float>& interleaved, int channels, int which)
+{
+    QList<float> out;
+    out.reserve(interleaved.size() / channels);
+    for (qsizetype i = which; i < interleaved.size(); i += channels)
+        out.append(interleaved.at(i));
+    return out;
+}
+
+double rms(const QList<float>& mono, qsizetype from, qsizetype to)
+{
+    if (to < 0 || to > mono.size())
+        to = mono.size();
+    double sum = 0;
+    for (qsizetype i = from; i < to; ++i)
+        sum += double(mono.at(i)) * mono.at(i);
+    return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
+}
+
+double zeroCrossingHz(const QList<float>& mono, int rate, qsizetype from, qsizetype to)
+{
+    if (to < 0 || to > mono.size())
+        to = mono.size();
+    // Rising crossings only, timed between the first and the last for a whole number of
+    // periods.
+    qsizetype first = -1;
+    qsizetype last = -1;
+    int count = 0;
+    for (qsizetype i = from + 1; i < to; ++i) {
+        if (mono.at(i - 1) < 0 && mono.at(i) >= 0) {
+            if (first < 0)
+                first = i;
+            last = i;
+            ++count;
+        }
+    }
+    return count > 1 ? double(count - 1) * rate / double(last - first) : 0.0;
+}
+
+double cents(double hz, double reference)
+{
+    return 1200.0 * std::log2(hz / reference);
+}
+
+} // namespace soundfiles

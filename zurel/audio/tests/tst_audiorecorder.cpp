@@ -1,0 +1,294 @@
+#include "soundfiles.h"
+
+#include "zurel/audio/audiorecorder.h"
+
+#include <QAudioDevice>
+#include <QDir>
+#include <QFile>
+#include <QMediaDevices>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QByteArray pcm(const QList<qint16>& samples)
+{
+    QByteArray bytes(samples.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        qToLittleEndian<qint16>(samples.at(i), bytes.data() + 2 * i);
+    return bytes;
+}
+
+// The client library must never start a sound server of its own for a test: only the one
+// the test command started (or none) is to be seen.
+void forbidAutospawn()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                        + QStringLiteral("/pulse");
+    QDir().mkpath(dir);
+    QFile conf(dir + QStringLiteral("/client.conf"));
+    if (conf.open(QIODevice::WriteOnly))
+        conf.write("autospawn = no\n");
+}
+
+} // namespace
+
+class AudioRecorderTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void monoFromBytes_Table_data();
+    void monoFromBytes_Table();
+    void writeTake_Table_data();
+    void writeTake_Table();
+    void writeTake_NothingCaptured_NoFile();
+    void idle_StopAndCancel_DoNothing();
+    void noMicrophone_InProcessWithoutServer_Refused();
+    void noMicrophone_HereWhenNoServer_Refused();
+    void record_FromDefaultMicrophone_WritesMonoTake();
+    void record_StopWithoutEvents_KeepsBufferedSamples();
+    void record_SecondStart_RefusedSilently();
+    void record_Cancel_WritesNothingAndAllowsNewTake();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    bool hasMicrophone() const { return m_hasMicrophone; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    bool m_hasMicrophone = false;
+};
+
+void AudioRecorderTest::initTestCase()
+{
+    forbidAutospawn();
+    m_hasMicrophone = !QMediaDevices::defaultAudioInput().isNull();
+    if (!m_hasMicrophone)
+        qInfo("No sound server or microphone here: the recording checks are skipped and the "
+              "\"No hay micrófono disponible.\" checks run instead.");
+}
+
+void AudioRecorderTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void AudioRecorderTest::cleanup()
+{
+    if (QTest::currentTestFailed())
+        m_dir->setAutoRemove(false);
+}
+
+void AudioRecorderTest::monoFromBytes_Table_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QList<float>>("mono");
+
+    QTest::newRow("mono") << pcm({0, 16384, -32768, 32767}) << 1
+                          << QList<float>{0.0f, 0.5f, -1.0f, 0.999969482421875f};
+    QTest::newRow("stereo opposite halves") << pcm({16384, -16384}) << 2 << QList<float>{0.0f};
+    QTest::newRow("stereo full scale") << pcm({32767, 32767}) << 2
+                                       << QList<float>{0.999969482421875f};
+    QTest::newRow("odd last byte ignored") << pcm({8192}) + QByteArray(1, '\x7f') << 1
+                                           << QList<float>{0.25f};
+    QTest::newRow("partial frame ignored") << pcm({8192, 8192, 100}) << 2
+                                           << QList<float>{0.25f};
+    QTest::newRow("nothing") << QByteArray() << 1 << QList<float>();
+}
+
+void AudioRecorderTest::monoFromBytes_Table()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, channels);
+    QFETCH(QList<float>, mono);
+    QCOMPARE(AudioRecorder::monoFromBytes(bytes, channels), mono);
+}
+
+void AudioRecorderTest::writeTake_Table_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<double>("seconds");
+
+    QTest::newRow("44100 mono, 88200 bytes") << 44100 << 1 << 88200 << 1.0;
+    QTest::newRow("48000 stereo, one second") << 48000 << 2 << 192000 << 1.0;
+    QTest::newRow("22050 mono, half a second") << 22050 << 1 << 22050 << 0.5;
+}
+
+void AudioRecorderTest::writeTake_Table()
+{
+    // Captured bytes as the microphone delivers them become a mono WAV at the capture rate.
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(int, bytes);
+    QFETCH(double, seconds);
+    QList<qint16> samples;
+    for (int i = 0; i < bytes / 2; ++i)
+        samples.append(qint16((i / channels) % 2 ? 8192 : -8192));
+    const QString file = path(QStringLiteral("voz_1.wav"));
+
+    QCOMPARE(AudioRecorder::writeTake(file, pcm(samples), rate, channels), seconds);
+
+    const soundfiles::FileInfo info = soundfiles::read(file);
+    QVERIFY(info.ok);
+    QCOMPARE(info.format, soundfiles::wavPcm16());
+    QCOMPARE(info.channels, 1);
+    QCOMPARE(info.sampleRate, rate);
+    QCOMPARE(info.frames, qint64(seconds * rate));
+    QCOMPARE(info.pcm16.at(0), short(-8192));
+    QCOMPARE(info.pcm16.at(1), short(8192));
+}
+
+void AudioRecorderTest::writeTake_NothingCaptured_NoFile()
+{
+    const QString file = path(QStringLiteral("voz_1.wav"));
+    QCOMPARE(AudioRecorder::writeTake(file, QByteArray(), 44100, 1), 0.0);
+    QCOMPARE(AudioRecorder::writeTake(file, QByteArray(1, 'x'), 44100, 1), 0.0);
+    QCOMPARE(AudioRecorder::writeTake(file, pcm({5}), 44100, 2), 0.0);
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(AudioRecorder::writeTake(path(QStringLiteral("falta/voz.wav")), pcm({5, 6}), 44100, 1),
+             0.0);
+}
+
+void AudioRecorderTest::idle_StopAndCancel_DoNothing()
+{
+    AudioRecorder recorder;
+    QSignalSpy failed(&recorder, &AudioRecorder::recordingFailed);
+    recorder.cancelRecording();
+    QCOMPARE(recorder.stopRecording(path(QStringLiteral("voz_1.wav"))), 0.0);
+    QVERIFY(!recorder.isRecording());
+    QVERIFY(!QFile::exists(path(QStringLiteral("voz_1.wav"))));
+    QCOMPARE(failed.count(), 0);
+}
+
+void AudioRecorderTest::noMicrophone_InProcessWithoutServer_Refused()
+{
+    // Given a process that sees no sound server at all.
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + path(QStringLiteral("nadie")));
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral(RECORDER_PROBE), {});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 0);
+
+    // Then recording is refused with the reason.
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
+    QVERIFY(lines.size() >= 2);
+    QCOMPARE(lines.at(0), QStringLiteral("refused"));
+    QCOMPARE(lines.at(1), QStringLiteral("No hay micrófono disponible."));
+}
+
+void AudioRecorderTest::noMicrophone_HereWhenNoServer_Refused()
+{
+    if (hasMicrophone())
+        QSKIP("a microphone is there; the probe above checks the refusal");
+    AudioRecorder recorder;
+    QSignalSpy failed(&recorder, &AudioRecorder::recordingFailed);
+    QVERIFY(!recorder.startRecording());
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("No hay micrófono disponible."));
+    QCOMPARE(recorder.stopRecording(path(QStringLiteral("voz_1.wav"))), 0.0);
+}
+
+void AudioRecorderTest::record_FromDefaultMicrophone_WritesMonoTake()
+{
+    if (!hasMicrophone())
+        QSKIP("no microphone: see the \"No hay micrófono disponible.\" checks");
+    // Given the test server's microphone, a 440 Hz sine source.
+    AudioRecorder recorder;
+    QSignalSpy failed(&recorder, &AudioRecorder::recordingFailed);
+    QVERIFY(recorder.startRecording());
+    QVERIFY(recorder.isRecording());
+
+    // When about 0.6 s are recorded.
+    QTest::qWait(600);
+    const QString file = path(QStringLiteral("voz_1.wav"));
+    const double seconds = recorder.stopRecording(file);
+
+    // Then the take is a mono 16-bit WAV of that length with the sine in it.
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(!recorder.isRecording());
+    QVERIFY2(seconds > 0.4 && seconds < 2.0, qPrintable(QString::number(seconds)));
+    const soundfiles::FileInfo info = soundfiles::read(file);
+    QVERIFY(info.ok);
+    QCOMPARE(info.format, soundfiles::wavPcm16());
+    QCOMPARE(info.channels, 1);
+    QVERIFY(info.sampleRate > 0);
+    QCOMPARE(double(info.frames) / info.sampleRate, seconds);
+    const qsizetype from = info.frames / 4;
+    QVERIFY(soundfiles::rms(info.samples, from) > 0.05);
+    const double hz = soundfiles::zeroCrossingHz(info.samples, info.sampleRate, from);
+    QVERIFY2(std::fabs(hz - 440) < 5, qPrintable(QString::number(hz)));
+}
+
+void AudioRecorderTest::record_StopWithoutEvents_KeepsBufferedSamples()
+{
+    if (!hasMicrophone())
+        QSKIP("no microphone: see the \"No hay micrófono disponible.\" checks");
+    // Given a take whose samples are all still inside the audio source: no event was
+    // handled since the start, so readyRead never reached the recorder.
+    AudioRecorder recorder;
+    QVERIFY(recorder.startRecording());
+    QThread::msleep(500);
+
+    // Then stopping still collects them.
+    const double seconds = recorder.stopRecording(path(QStringLiteral("voz_1.wav")));
+    QVERIFY2(seconds > 0.3, qPrintable(QString::number(seconds)));
+}
+
+void AudioRecorderTest::record_SecondStart_RefusedSilently()
+{
+    if (!hasMicrophone())
+        QSKIP("no microphone: see the \"No hay micrófono disponible.\" checks");
+    AudioRecorder recorder;
+    QSignalSpy failed(&recorder, &AudioRecorder::recordingFailed);
+    QVERIFY(recorder.startRecording());
+    QVERIFY(!recorder.startRecording());
+    QVERIFY(recorder.isRecording());
+    QCOMPARE(failed.count(), 0);
+    recorder.cancelRecording();
+}
+
+void AudioRecorderTest::record_Cancel_WritesNothingAndAllowsNewTake()
+{
+    if (!hasMicrophone())
+        QSKIP("no microphone: see the \"No hay micrófono disponible.\" checks");
+    AudioRecorder recorder;
+    QVERIFY(recorder.startRecording());
+    QTest::qWait(200);
+    recorder.cancelRecording();
+    QVERIFY(!recorder.isRecording());
+    QCOMPARE(recorder.stopRecording(path(QStringLiteral("voz_1.wav"))), 0.0);
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
+
+    // A new take starts afresh: none of the cancelled samples in it.
+    QVERIFY(recorder.startRecording());
+    QTest::qWait(300);
+    const double seconds = recorder.stopRecording(path(QStringLiteral("voz_2.wav")));
+    QVERIFY2(seconds > 0.2 && seconds < 1.0, qPrintable(QString::number(seconds)));
+}
+
+int runAudioRecorderTests(int argc, char** argv)
+{
+    AudioRecorderTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_audiorecorder.moc"
