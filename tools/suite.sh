@@ -49,13 +49,60 @@ run)
     ;;
 test)
     install_missing
+    # The tests' own sound server, so that Qt Multimedia finds a microphone (a 440 Hz sine
+    # source) and a speaker (a null sink) on a machine without sound. It lives in the build
+    # folder, answers only on its own socket and is stopped on exit. Where it cannot start,
+    # the recording tests check "No hay micrófono disponible." instead.
+    pulse_pid=
+    stop_test_sound_server() {
+        if [ -n "$pulse_pid" ]; then
+            kill "$pulse_pid" 2>/dev/null || true
+            wait "$pulse_pid" 2>/dev/null || true
+            pulse_pid=
+        fi
+    }
+    start_test_sound_server() { # start_test_sound_server <build folder>
+        local run="$1/pulse" i
+        rm -rf "$run"
+        mkdir -p "$run/config" "$run/state"
+        chmod 700 "$run"
+        printf '%s\n' \
+            "load-module module-null-sink sink_name=orvane_altavoz" \
+            "load-module module-sine-source source_name=orvane_microfono frequency=440" \
+            "load-module module-native-protocol-unix socket=$run/native auth-anonymous=1" \
+            "set-default-sink orvane_altavoz" \
+            "set-default-source orvane_microfono" >"$run/server.pa"
+        # -n: no default configuration; home and state stay inside $run. As root PulseAudio
+        # only warns (below the error log level) that it runs outside --system.
+        env HOME="$run" XDG_CONFIG_HOME="$run/config" XDG_RUNTIME_DIR="$run" \
+            PULSE_RUNTIME_PATH="$run" PULSE_STATE_PATH="$run/state" \
+            pulseaudio -n -F "$run/server.pa" --daemonize=no --exit-idle-time=-1 \
+            --use-pid-file=no --log-level=error --log-target="file:$run/server.log" \
+            </dev/null >/dev/null 2>&1 &
+        pulse_pid=$!
+        trap stop_test_sound_server EXIT
+        for i in $(seq 100); do
+            [ -S "$run/native" ] && break
+            kill -0 "$pulse_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if [ -S "$run/native" ]; then
+            export PULSE_SERVER="unix:$run/native" PULSE_RUNTIME_PATH="$run"
+        else
+            stop_test_sound_server
+            echo "PulseAudio did not start (see $run/server.log): the recording tests" \
+                 "check \"No hay micrófono disponible.\" instead."
+        fi
+    }
     if [ "${2:-}" = "--sanitize" ]; then
         build build-asan -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
         export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+        start_test_sound_server "$root/build-asan"
         ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$(nproc)"
     else
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        start_test_sound_server "$root/build"
         ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
     fi
     ;;

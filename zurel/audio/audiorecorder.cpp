@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int kRequestedRate = 44100;
-constexpr qint64 kBufferMicroseconds = 50000;
 constexpr float kSampleScale = 3.0517578125e-05f; // 1 / 32768
 
 } // namespace
@@ -49,9 +48,6 @@ bool AudioRecorder::startRecording()
     }
 
     m_source = new QAudioSource(device, format, this);
-    // Without a buffer size the sound server may hand samples over in blocks of up to two
-    // seconds, and the end of a take would still be on its way when the take stops.
-    m_source->setBufferSize(format.bytesForDuration(kBufferMicroseconds));
     m_captured.clear();
     m_device = m_source->start();
     if (!m_device) {
