@@ -138,8 +138,8 @@ int main(int argc, char** argv)
                 kShapes, kShadowed, viewport->width(), viewport->height());
 
     print("full repaint at 100 %", measure(30, [&](int) { viewport->repaint(); }));
-    // The document builds every outline anew for each paint (and again for its bounds);
-    // this is that cost alone, texts (glyph outlines) apart.
+    // Shapes keep their outlines between paints; these are what asking for all of them
+    // costs once they are built, texts (glyph outlines) apart.
     const QList<VectorShape*> shapes = document.shapes();
     print("  of which: every text outline once", measure(10, [&](int) {
         for (const VectorShape* shape : shapes) {
@@ -153,9 +153,24 @@ int main(int argc, char** argv)
                 shape->outlinePath();
         }
     }));
+    // Every zoom step renders each visible shape again (nothing of the last picture fits).
+    print("repaint after a zoom step (100 / 125 %)", measure(10, [&](int r) {
+        canvas.setZoomPercent(r % 2 ? 125 : 100);
+        canvas.centerOn(600, 390);
+        viewport->repaint();
+    }));
     canvas.setZoomPercent(400);
     canvas.centerOn(600, 390);
     print("full repaint at 400 %", measure(30, [&](int) { viewport->repaint(); }));
+    {
+        // What the canvas itself paints: background, artboard, outline, no shapes.
+        VectorDocument empty;
+        VectorCanvas bare(&empty);
+        bare.resize(1280, 820);
+        bare.show();
+        QCoreApplication::processEvents();
+        print("full repaint of an empty drawing", measure(30, [&](int) { bare.viewport()->repaint(); }));
+    }
     canvas.zoomReset();
     canvas.centerOn(600, 390);
     settle();
@@ -173,8 +188,17 @@ int main(int argc, char** argv)
         document.scene()->clearSelection();
         for (int i = 0; i < count; ++i)
             all.at(995 - i)->setSelected(true);
-        const QPointF on = grip->sceneTransform().map(grip->outlinePath().boundingRect().center());
-        const QPoint press = canvas.mapFromScene(on);
+        // A point of the rectangle that no shape above it covers.
+        QPoint press;
+        const QRectF box = grip->outlinePath().boundingRect();
+        for (double f = 0.1; f < 1.0 && press.isNull(); f += 0.1) {
+            const QPoint p = canvas.mapFromScene(grip->sceneTransform().map(
+                QPointF(box.left() + f * box.width(), box.top() + f * box.height())));
+            const QList<QGraphicsItem*> hit = document.scene()->items(
+                canvas.mapToScene(p), Qt::IntersectsItemShape, Qt::DescendingOrder);
+            if (!hit.isEmpty() && hit.first() == grip)
+                press = p;
+        }
         testsupport::mousePress(viewport, press);
         if (canvas.selectionTool()->mode != SelectionTool::Move
             || document.selectedShapes().size() != count)
@@ -186,6 +210,10 @@ int main(int argc, char** argv)
         testsupport::mouseRelease(viewport, press);
         print(count == 1 ? "Move step, 1 shape selected" : "Move step, 100 shapes selected", f);
     }
+    // The overlay asks for the selection bounds on every paint; outlines come from a cache.
+    print("selectionRect, 100 shapes (texts among them)", measure(100, [&](int) {
+        canvas.selectionTool()->selectionRect();
+    }));
     document.scene()->clearSelection();
     settle();
 

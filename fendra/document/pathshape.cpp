@@ -72,6 +72,19 @@ void PathShape::segmentControlPoints(int k, QPointF* points) const
 
 QPainterPath PathShape::outlinePath() const
 {
+    if (const QPainterPath* cached = cachedOutline()) {
+        if (anchors.constData() == m_outlineAnchors.constData()
+            && anchors.size() == m_outlineAnchors.size() && closed == m_outlineClosed)
+            return *cached;
+        dropCaches();
+    }
+    m_outlineAnchors = anchors;
+    m_outlineClosed = closed;
+    return storeOutline(buildOutline());
+}
+
+QPainterPath PathShape::buildOutline() const
+{
     QPainterPath path;
     const int n = int(anchors.size());
     if (n == 0)

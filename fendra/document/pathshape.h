@@ -35,4 +35,12 @@ public:
 
     QList<AnchorPoint> anchors;
     bool closed = false;
+
+private:
+    QPainterPath buildOutline() const;
+
+    // What the cached outline was built from. Holding a shared copy makes any write to
+    // `anchors` detach it, so an edit that skipped invalidateGeometry is still seen.
+    mutable QList<AnchorPoint> m_outlineAnchors;
+    mutable bool m_outlineClosed = false;
 };

@@ -85,6 +85,13 @@ void TextShape::setAlignment(Qt::Alignment alignment)
 
 QPainterPath TextShape::outlinePath() const
 {
+    if (const QPainterPath* cached = cachedOutline())
+        return *cached;
+    return storeOutline(buildOutline());
+}
+
+QPainterPath TextShape::buildOutline() const
+{
     const QStringList lines = m_text.split(QLatin1Char('\n'));
     const QFont f = font();
     const QFontMetricsF metrics(f);

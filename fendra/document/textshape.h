@@ -37,6 +37,8 @@ public:
     void setAlignment(Qt::Alignment alignment);
 
 private:
+    QPainterPath buildOutline() const;
+
     QString m_text;
     QString m_fontFamily;
     double m_pointSize = 24.0;

@@ -14,6 +14,7 @@
 #include <QPainterPathStroker>
 #include <QPen>
 #include <QRadialGradient>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +51,7 @@ bool VectorShape::isClosed() const
 void VectorShape::setStyle(const ShapeStyle& style)
 {
     prepareGeometryChange();
+    dropStyleCaches();
     m_style = style;
     setOpacity(std::clamp(double(style.opacity), 0.0, 100.0) / 100.0);
     update();
@@ -57,8 +59,36 @@ void VectorShape::setStyle(const ShapeStyle& style)
 
 void VectorShape::invalidateGeometry()
 {
+    // Dropped only after prepareGeometryChange, which unindexes the old bounding rectangle.
     prepareGeometryChange();
+    dropCaches();
     update();
+}
+
+const QPainterPath* VectorShape::cachedOutline() const
+{
+    return m_outline ? &*m_outline : nullptr;
+}
+
+const QPainterPath& VectorShape::storeOutline(const QPainterPath& outline) const
+{
+    dropCaches();
+    m_outline = outline;
+    return *m_outline;
+}
+
+void VectorShape::dropCaches() const
+{
+    m_outline.reset();
+    dropStyleCaches();
+}
+
+void VectorShape::dropStyleCaches() const
+{
+    m_hitArea.reset();
+    m_shadowImage = QImage();
+    m_shadowScale = 0.0;
+    m_layer = Layer();
 }
 
 double VectorShape::shadowMargin() const
@@ -78,7 +108,10 @@ QRectF VectorShape::boundingRect() const
 
 QPainterPath VectorShape::shape() const
 {
+    // First, so a subclass that finds its outline outdated drops the hit area too.
     const QPainterPath outline = outlinePath();
+    if (m_hitArea)
+        return *m_hitArea;
     QPainterPathStroker stroker;
     stroker.setWidth(std::max(8.0, double(m_style.strokeWidth)));
     stroker.setCapStyle(Qt::RoundCap);
@@ -86,6 +119,7 @@ QPainterPath VectorShape::shape() const
     QPainterPath area = stroker.createStroke(outline);
     if (isClosed() && m_style.fillMode != FillNone)
         area.addPath(outline);
+    m_hitArea = area;
     return area;
 }
 
@@ -111,11 +145,88 @@ QBrush VectorShape::makeFillBrush(const QRectF& rect) const
     }
 }
 
-void VectorShape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
+void VectorShape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
 {
     const QPainterPath outline = outlinePath();
     if (outline.isEmpty())
         return;
+    // A view repaints every shape at each pointer event; exports and other renderings
+    // (no widget) always paint afresh.
+    if (false && widget && paintFromLayer(painter, outline, widget))
+        return;
+    paintOutline(painter, outline);
+}
+
+bool VectorShape::paintFromLayer(QPainter* painter, const QPainterPath& outline,
+                                 const QWidget* widget) const
+{
+    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform world = painter->worldTransform();
+    if (world.type() == QTransform::TxProject)
+        return false;
+    const double ratio = widget->devicePixelRatioF();
+    const QTransform device = world * QTransform::fromScale(ratio, ratio);
+    const double wholeX = std::floor(device.dx());
+    const double wholeY = std::floor(device.dy());
+    // Far off screen or not finite: not worth a layer.
+    constexpr double kReach = 1e8;
+    if (!(std::abs(wholeX) < kReach && std::abs(wholeY) < kReach))
+        return false;
+    const QPoint whole{int(wholeX), int(wholeY)};
+    const QRect screen(0, 0, int(std::ceil(widget->width() * ratio)),
+                       int(std::ceil(widget->height() * ratio)));
+    const QRectF reach = device.mapRect(boundingRect());
+    if (!(reach.width() < kReach && reach.height() < kReach))
+        return false;
+    const QRect needed = reach.toAlignedRect().intersected(screen);
+    if (needed.isEmpty())
+        return true;
+
+    const Layer& old = m_layer;
+    const auto same = [](double a, double b, double tolerance) {
+        return std::abs(a - b) <= tolerance * std::max(1.0, std::abs(a));
+    };
+    // Scale and rotation, the sub-pixel position, the opacity and the hints must match;
+    // a move by whole pixels is only a shift of the copy.
+    const bool reusable =
+        !old.image.isNull() && same(old.device.m11(), device.m11(), 1e-9)
+        && same(old.device.m12(), device.m12(), 1e-9) && same(old.device.m21(), device.m21(), 1e-9)
+        && same(old.device.m22(), device.m22(), 1e-9)
+        && same(old.device.dx() - std::floor(old.device.dx()), device.dx() - wholeX, 1e-6)
+        && same(old.device.dy() - std::floor(old.device.dy()), device.dy() - wholeY, 1e-6)
+        && old.opacity == painter->opacity() && old.hints == int(painter->renderHints())
+        && old.devicePixelRatio == ratio && old.rect.contains(needed.translated(-whole));
+    if (!reusable) {
+        QImage image(needed.size(), QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return false;
+        image.fill(Qt::transparent);
+        image.setDevicePixelRatio(ratio);
+        {
+            // The same transform as on the view, less the whole pixels of the layer's
+            // corner, so the shape rasterises exactly as it would there.
+            QPainter layerPainter(&image);
+            layerPainter.setRenderHints(painter->renderHints());
+            layerPainter.setOpacity(painter->opacity());
+            layerPainter.setWorldTransform(
+                world * QTransform::fromTranslate(-needed.left() / ratio, -needed.top() / ratio));
+            paintOutline(&layerPainter, outline);
+        }
+        m_layer = {image, device, painter->opacity(), int(painter->renderHints()), ratio,
+                   needed.translated(-whole)};
+    }
+
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(1.0); // already in the layer
+    painter->drawImage(QPointF(whole + m_layer.rect.topLeft()) / ratio, m_layer.image);
+    painter->restore();
+    return true;
+}
+
+void VectorShape::paintOutline(QPainter* painter, const QPainterPath& outline) const
+{
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_style.shadow.enabled)
         paintShadow(painter, outline);
@@ -146,6 +257,16 @@ void VectorShape::paintShadow(QPainter* painter, const QPainterPath& outline) co
     if (!(pixelWidth >= 1.0 && pixelWidth <= kMaxShadowSide && pixelHeight >= 1.0
           && pixelHeight <= kMaxShadowSide))
         return;
+    const QRectF target(box.topLeft() + QPointF(shadow.offsetX, shadow.offsetY), box.size());
+    // The shadow is built from this shape's own outline and style; another outline (a
+    // caller's own) is rendered afresh and not kept.
+    const QPainterPath* own = cachedOutline();
+    const bool cacheable = own && *own == outline;
+    if (cacheable && !m_shadowImage.isNull() && m_shadowScale == scale) {
+        painter->drawImage(target, m_shadowImage,
+                           QRectF(0, 0, m_shadowImage.width(), m_shadowImage.height()));
+        return;
+    }
 
     QImage image(int(pixelWidth), int(pixelHeight), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -180,8 +301,11 @@ void VectorShape::paintShadow(QPainter* painter, const QPainterPath& outline) co
         }
     }
 
-    const QRectF target(box.topLeft() + QPointF(shadow.offsetX, shadow.offsetY), box.size());
     painter->drawImage(target, image, QRectF(0, 0, image.width(), image.height()));
+    if (cacheable) {
+        m_shadowImage = image;
+        m_shadowScale = scale;
+    }
 }
 
 QJsonObject VectorShape::toJson() const

@@ -3,10 +3,14 @@
 #include "fendra/document/shapestyle.h"
 
 #include <QGraphicsItem>
+#include <QImage>
 #include <QJsonObject>
 #include <QPainterPath>
 
+#include <optional>
+
 class QBrush;
+class QWidget;
 
 enum ShapeKind : int {
     PathKind = 0,
@@ -48,6 +52,40 @@ public:
 
     int groupId = 0; // 0: not grouped; equal non-zero ids form one group
 
+protected:
+    // The outline built since the last invalidation, or null. Subclasses answer
+    // outlinePath() from it and store what they build with storeOutline.
+    const QPainterPath* cachedOutline() const;
+    const QPainterPath& storeOutline(const QPainterPath& outline) const;
+    // Forgets the outline and everything derived from it.
+    void dropCaches() const;
+
 private:
+    void dropStyleCaches() const;
+    // Shadow, fill and stroke of the outline, straight onto the painter.
+    void paintOutline(QPainter* painter, const QPainterPath& outline) const;
+    // Draws the shape on a view from m_layer, rendering it first when the view's scale,
+    // rotation, sub-pixel position or the item opacity changed; false when it cannot.
+    bool paintFromLayer(QPainter* painter, const QPainterPath& outline, const QWidget* widget) const;
+
+    // The shape as last painted on a view, in device pixels, so a repaint that only moves
+    // it by whole pixels (or not at all) is a copy.
+    struct Layer
+    {
+        QImage image;
+        QTransform device; // item to device pixels when it was rendered
+        double opacity = 1.0;
+        int hints = 0;
+        double devicePixelRatio = 1.0;
+        QRect rect; // device pixels, relative to the whole-pixel part of the translation
+    };
+
     ShapeStyle m_style;
+    // Built on demand; invalidateGeometry drops them all, setStyle all but the outline. Glyph
+    // outlines, hit areas, blurs and the fills themselves are too slow to redo at each paint.
+    mutable std::optional<QPainterPath> m_outline;
+    mutable std::optional<QPainterPath> m_hitArea;
+    mutable QImage m_shadowImage; // blurred, at m_shadowScale pixels per unit
+    mutable double m_shadowScale = 0.0;
+    mutable Layer m_layer;
 };

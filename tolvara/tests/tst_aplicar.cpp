@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "testsupport/testselect.h"
 
 #include "testsupport/zipbuilder.h"
 #include "tolvara/actualizador.h"
@@ -212,7 +213,7 @@ private slots:
 int runAplicarTests(int argc, char** argv)
 {
     TestAplicar test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execOwnTests(&test, argc, argv);
 }
 
 #include "tst_aplicar.moc"

@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "testsupport/testselect.h"
 
 #include "testsupport/filesizelimit.h"
 #include "tolvara/actualizador.h"
@@ -113,7 +114,7 @@ private slots:
 int runDescargaTests(int argc, char** argv)
 {
     TestDescarga test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execOwnTests(&test, argc, argv);
 }
 
 #include "tst_descarga.moc"

@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "testsupport/testselect.h"
 
 #include "testsupport/zipbuilder.h"
 #include "tolvara/actualizador.h"
@@ -252,7 +253,7 @@ private slots:
 int runRechazosTests(int argc, char** argv)
 {
     TestRechazos test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execOwnTests(&test, argc, argv);
 }
 
 #include "tst_rechazos.moc"

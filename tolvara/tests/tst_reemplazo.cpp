@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "testsupport/testselect.h"
 
 #include "testsupport/filesizelimit.h"
 #include "testsupport/zipbuilder.h"
@@ -177,7 +178,7 @@ private slots:
 int runReemplazoTests(int argc, char** argv)
 {
     TestReemplazo test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execOwnTests(&test, argc, argv);
 }
 
 #include "tst_reemplazo.moc"

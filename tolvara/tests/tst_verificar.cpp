@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "testsupport/testselect.h"
 
 #include "tolvara/actualizador.h"
 #include "tolvara/direccionpaquete.h"
@@ -238,7 +239,7 @@ private slots:
 int runVerificarTests(int argc, char** argv)
 {
     TestVerificar test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execOwnTests(&test, argc, argv);
 }
 
 #include "tst_verificar.moc"

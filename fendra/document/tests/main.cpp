@@ -13,6 +13,7 @@ int runSvgExportTests(int argc, char** argv);
 int runPngExportTests(int argc, char** argv);
 int runRenderCompareTests(int argc, char** argv);
 int runReferenceImageTests(int argc, char** argv);
+int runShapeCacheTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -34,5 +35,6 @@ int main(int argc, char** argv)
     failures += runPngExportTests(argc, argv);
     failures += runRenderCompareTests(argc, argv);
     failures += runReferenceImageTests(argc, argv);
+    failures += runShapeCacheTests(argc, argv);
     return failures;
 }

@@ -1,0 +1,289 @@
+#include "banco.h"
+#include "lanzador.h"
+
+#include "testsupport/loopbackhttpserver.h"
+#include "testsupport/modaldriver.h"
+#include "testsupport/screenshot.h"
+#include "testsupport/testselect.h"
+#include "tolvara/ventanalauncher.h"
+#include "tolvara/vistaapps.h"
+#include "tolvara/vistalogin.h"
+#include "tolvara/vistaperfiles.h"
+
+#include "suite/catalogo.h"
+#include "suite/perfiles.h"
+
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using tolvara::VentanaLauncher;
+
+namespace {
+
+constexpr const char* kNecesitaX =
+    "needs a real X server; the tolvara_x_pantallas test runs it under xvfb-run";
+
+// What the server shows of `widget`: the grab has the screen's size, and the widget's
+// area is not one flat colour.
+bool capturaValida(const QImage& pantalla, const QWidget* widget, QString* motivo)
+{
+    const QSize esperado = QGuiApplication::primaryScreen()->geometry().size()
+                           * QGuiApplication::primaryScreen()->devicePixelRatio();
+    if (pantalla.isNull() || pantalla.size() != esperado) {
+        *motivo = QStringLiteral("grab of size %1x%2").arg(pantalla.width()).arg(pantalla.height());
+        return false;
+    }
+    const QRect area = QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).intersected(pantalla.rect());
+    QSet<QRgb> colores;
+    for (int y = area.top(); y <= area.bottom(); y += 3) {
+        for (int x = area.left(); x <= area.right(); x += 3)
+            colores.insert(pantalla.pixel(x, y));
+    }
+    if (colores.size() < 4) {
+        *motivo = QStringLiteral("%1 colours only").arg(colores.size());
+        return false;
+    }
+    return true;
+}
+
+// Whether `color` appears inside `rect` (global coordinates) of the grab.
+bool hayColor(const QImage& pantalla, const QRect& rect, const QColor& color)
+{
+    const QRect area = rect.intersected(pantalla.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (pantalla.pixelColor(x, y) == color)
+                return true;
+        }
+    }
+    return false;
+}
+
+QRect global(const QWidget* widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+QStringList textos(const QWidget* raiz)
+{
+    QStringList todos;
+    for (const QLabel* etiqueta : raiz->findChildren<QLabel*>()) {
+        if (etiqueta->isVisible())
+            todos.append(etiqueta->text());
+    }
+    for (const QAbstractButton* boton : raiz->findChildren<QAbstractButton*>()) {
+        if (boton->isVisible())
+            todos.append(boton->text());
+    }
+    return todos;
+}
+
+QWidget* actual(VentanaLauncher& ventana)
+{
+    return ventana.findChild<QStackedWidget*>(QStringLiteral("pantallas"))->currentWidget();
+}
+
+void mostrar(VentanaLauncher& ventana)
+{
+    ventana.move(40, 40);
+    ventana.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+    QTest::qWait(300);
+}
+
+void pintar(QWidget* dialogo)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(dialogo));
+    QTest::qWait(300);
+}
+
+} // namespace
+
+class TestPantallas : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { limpiarDatosSuite(); }
+
+    void pantalla_perfiles()
+    {
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        const murcano::Perfil ana = murcano::PerfilesLocales::crear(QStringLiteral("Ana"));
+        murcano::PerfilesLocales::crear(QStringLiteral("Leo"));
+        CarpetaLanzador lanzador;
+        VentanaLauncher ventana(lanzador.ruta());
+        mostrar(ventana);
+        auto* vista = qobject_cast<tolvara::VistaPerfiles*>(actual(ventana));
+        QVERIFY(vista);
+
+        const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-perfiles.png"));
+        QString motivo;
+        QVERIFY2(capturaValida(pantalla, &ventana, &motivo), qPrintable(motivo));
+        const QStringList vistos = textos(vista);
+        QVERIFY(vistos.contains(QStringLiteral("¿Quién va a trabajar?")));
+        QVERIFY(vistos.contains(QStringLiteral("Sin conexión a Ferusa — perfiles de esta computadora.")));
+        QVERIFY(vistos.contains(QStringLiteral("Crear nuevo perfil")));
+        auto* lista = vista->findChild<QListWidget*>(QStringLiteral("lista"));
+        QCOMPARE(lista->count(), 2);
+        // Ana's dot, drawn in her colour in the first row
+        const QRect fila = lista->visualItemRect(lista->item(0))
+                               .translated(lista->viewport()->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(hayColor(pantalla, fila, QColor(ana.color)));
+    }
+
+    void pantalla_nuevoPerfil()
+    {
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        CarpetaLanzador lanzador;
+        VentanaLauncher ventana(lanzador.ruta());
+        mostrar(ventana);
+
+        bool visto = false;
+        QString motivo = QStringLiteral("the dialog never showed");
+        QStringList vistos;
+        testsupport::whenModalShown([&](QWidget* dialogo) {
+            pintar(dialogo);
+            const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-nuevo-perfil.png"));
+            visto = capturaValida(pantalla, dialogo, &motivo);
+            vistos = textos(dialogo);
+            vistos.prepend(dialogo->windowTitle());
+            qobject_cast<QDialog*>(dialogo)->reject();
+        });
+        QTest::mouseClick(ventana.findChild<QPushButton*>(QStringLiteral("crearPerfil")), Qt::LeftButton);
+        QVERIFY2(visto, qPrintable(motivo));
+        QCOMPARE(vistos.value(0), QStringLiteral("Nuevo perfil"));
+        QVERIFY(vistos.contains(QStringLiteral("Nombre:")));
+        QVERIFY(murcano::PerfilesLocales::listar().isEmpty());
+    }
+
+    void pantalla_login()
+    {
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        testsupport::LoopbackHttpServer servicio;
+        servicio.route(QStringLiteral("/api/ping"), testsupport::HttpReply::json("{}"));
+        QVERIFY(servicio.start());
+        CarpetaLanzador lanzador;
+        QVERIFY(lanzador.escribirConfig({{QStringLiteral("ferusa_url"), servicio.baseUrl().toString()}}));
+        VentanaLauncher ventana(lanzador.ruta());
+        mostrar(ventana);
+        QTRY_VERIFY(qobject_cast<tolvara::VistaLogin*>(actual(ventana)));
+        QTest::qWait(300);
+
+        const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-login.png"));
+        QString motivo;
+        QVERIFY2(capturaValida(pantalla, &ventana, &motivo), qPrintable(motivo));
+        const QStringList vistos = textos(actual(ventana));
+        for (const char* texto : {"Iniciar sesión — Ferusa", "Usuario:", "Contraseña:", "Duración:",
+                                  "Indicar duración estimada de la sesión", "Entrar",
+                                  "Integrantes de la sesión:", "Empezar a trabajar"})
+            QVERIFY2(vistos.contains(QString::fromUtf8(texto)), texto);
+    }
+
+    void pantalla_apps()
+    {
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        CarpetaLanzador lanzador;
+        QVERIFY(lanzador.instalar(QStringLiteral("zurel")));
+        QVERIFY(lanzador.instalar(QStringLiteral("fendra")));
+        const QString tema = crearProyectoZurel(QStringLiteral("p-1"), QStringLiteral("Cumbia del patio"));
+        QVERIFY(guardarSesion(murcano::ModoSesion::Ferusa,
+                              {{QStringLiteral("u-1"), QStringLiteral("Ana"), QString()},
+                               {QStringLiteral("u-2"), QStringLiteral("Luis"), QString()}}));
+        murcano::ArchivoReciente entrada;
+        entrada.ruta = tema;
+        entrada.app = QStringLiteral("zurel");
+        entrada.ultimoUso = QDateTime::currentDateTime();
+        QVERIFY(escribirRecientes(QStringLiteral("u-1"), {entrada}));
+
+        VentanaLauncher ventana(lanzador.ruta());
+        mostrar(ventana);
+        QWidget* vista = actual(ventana);
+        QVERIFY(qobject_cast<tolvara::VistaApps*>(vista));
+
+        const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-apps.png"));
+        QString motivo;
+        QVERIFY2(capturaValida(pantalla, &ventana, &motivo), qPrintable(motivo));
+        const QStringList vistos = textos(vista);
+        QVERIFY(vistos.contains(QStringLiteral("Sesión grupal: Ana, Luis")));
+        QVERIFY(vistos.contains(QStringLiteral("Cerrar sesión")));
+        for (const murcano::AppInfo& app : murcano::appsTolvara()) {
+            auto* tarjeta = vista->findChild<QToolButton*>(QStringLiteral("tarjeta_") + app.id);
+            QVERIFY(tarjeta && tarjeta->isVisible());
+            const bool instalada = app.id == QLatin1String("zurel") || app.id == QLatin1String("fendra");
+            QCOMPARE(tarjeta->isEnabled(), instalada);
+            // An installed app's icon shows in its colour; a missing one's is greyed
+            QCOMPARE(hayColor(pantalla, global(tarjeta), QColor(app.color)), instalada);
+        }
+        auto* recientes = vista->findChild<QTabWidget*>(QStringLiteral("pestanas"));
+        QCOMPARE(recientes->count(), 3);
+        auto* lista = qobject_cast<QListWidget*>(recientes->widget(0));
+        QCOMPARE(lista->item(0)->text(), QStringLiteral("p-1"));
+        const QRect fila = lista->visualItemRect(lista->item(0))
+                               .translated(lista->viewport()->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(hayColor(pantalla, fila, QColor(murcano::appPorId("zurel")->colorClaro)));
+    }
+
+    void pantalla_oferta()
+    {
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        ServidorActualizaciones servidor;
+        QVERIFY(servidor.iniciar());
+        servidor.route(QStringLiteral("/manifiesto.json"),
+                       testsupport::HttpReply::json(R"({"launcher": "1.1", "zurel": "0.4"})"));
+        CarpetaLanzador lanzador;
+        QVERIFY(lanzador.escribirConfig(
+            {{QStringLiteral("manifiesto_url"), servidor.https(QStringLiteral("/manifiesto.json")).toString()},
+             {QStringLiteral("descargas_base"), servidor.https(QStringLiteral("/paquetes")).toString()}}));
+        QVERIFY(lanzador.escribir(QStringLiteral("versiones.json"), R"({"launcher": "1.0", "zurel": "0.3"})"));
+
+        bool ofrecida = false;
+        bool visto = false;
+        QString motivo;
+        QString texto;
+        QStringList vistos;
+        testsupport::whenModalShown([&](QWidget* dialogo) {
+            ofrecida = true;
+            pintar(dialogo);
+            const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-oferta.png"));
+            visto = capturaValida(pantalla, dialogo, &motivo);
+            auto* caja = qobject_cast<QMessageBox*>(dialogo);
+            texto = caja->text();
+            vistos = textos(dialogo);
+            for (QAbstractButton* boton : caja->buttons()) {
+                if (boton->text() == QStringLiteral("Más tarde"))
+                    boton->click();
+            }
+        }, 10000);
+        VentanaLauncher ventana(lanzador.ruta());
+        ventana.move(40, 40);
+        ventana.show();
+        QTRY_VERIFY_WITH_TIMEOUT(ofrecida, 12000);
+        QVERIFY2(visto, qPrintable(motivo));
+        QVERIFY(texto.contains(QStringLiteral("Tolvara: de la 1.0 a la 1.1\nZurel: de la 0.3 a la 0.4")));
+        QVERIFY(vistos.contains(QStringLiteral("Actualizar ahora")));
+        QVERIFY(vistos.contains(QStringLiteral("Más tarde")));
+    }
+};
+
+int runPantallasTests(int argc, char** argv)
+{
+    TestPantallas test;
+    return testsupport::execOwnTests(&test, argc, argv);
+}
+
+#include "tst_pantallas.moc"
