@@ -152,7 +152,7 @@ void VectorShape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
         return;
     // A view repaints every shape at each pointer event; exports and other renderings
     // (no widget) always paint afresh.
-    if (false && widget && paintFromLayer(painter, outline, widget))
+    if (widget && paintFromLayer(painter, outline, widget))
         return;
     paintOutline(painter, outline);
 }
@@ -160,7 +160,10 @@ void VectorShape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
 bool VectorShape::paintFromLayer(QPainter* painter, const QPainterPath& outline,
                                  const QWidget* widget) const
 {
-    if (painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    // Only straight onto the view's own widget, whose size bounds the layer; a view
+    // rendered onto another device (QGraphicsView::render) paints afresh.
+    if (painter->device() != static_cast<const QPaintDevice*>(widget)
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QTransform world = painter->worldTransform();
     if (world.type() == QTransform::TxProject)

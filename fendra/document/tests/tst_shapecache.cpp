@@ -11,7 +11,9 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QTest>
+#include <QWidget>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -185,9 +187,8 @@ void TestShapeCache::viewPicture_matchesDirectPaint()
     }
 }
 
-// One shape painted on its own with the given world transform and opacity; with a widget
-// it paints as on a view, through its layer.
-QImage paintAlone(VectorShape* shape, const QTransform& world, double opacity, QWidget* widget)
+// One shape painted straight onto an image with the given world transform and opacity.
+QImage paintAlone(VectorShape* shape, const QTransform& world, double opacity)
 {
     QImage image(kViewSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
@@ -195,9 +196,36 @@ QImage paintAlone(VectorShape* shape, const QTransform& world, double opacity, Q
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setWorldTransform(world);
     painter.setOpacity(opacity);
-    shape->paint(&painter, nullptr, widget);
+    shape->paint(&painter, nullptr, nullptr);
     return image;
 }
+
+// The same, as a view paints it onto its widget: through the shape's layer.
+class ShapeScreen : public QWidget
+{
+public:
+    VectorShape* shape = nullptr;
+    QTransform world;
+    double opacity = 1.0;
+
+    QImage show(const QTransform& t, double o)
+    {
+        world = t;
+        opacity = o;
+        return grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setWorldTransform(world);
+        painter.setOpacity(opacity);
+        shape->paint(&painter, nullptr, this);
+    }
+};
 
 void TestShapeCache::layer_changeWithinCoveredPixels_rendersAgain_data()
 {
@@ -215,14 +243,16 @@ void TestShapeCache::layer_changeWithinCoveredPixels_rendersAgain()
 {
     QFETCH(QTransform, world);
     QFETCH(double, opacity);
-    QWidget screen;
-    screen.resize(kViewSize);
     std::unique_ptr<PathShape> shape(BasicShape::rectangle(QRectF(-30, -20, 60, 40)));
     shape->setStyle(styled(FillLinearGradient, 4));
-    paintAlone(shape.get(), QTransform::fromTranslate(160, 120).scale(2, 2), 1.0, &screen);
+    ShapeScreen screen;
+    screen.resize(kViewSize);
+    screen.shape = shape.get();
+    const QTransform first = QTransform::fromTranslate(160, 120).scale(2, 2);
+    COMPARE_PICTURES(screen.show(first, 1.0), paintAlone(shape.get(), first, 1.0));
 
-    const QImage shown = paintAlone(shape.get(), world, opacity, &screen);
-    COMPARE_PICTURES(shown, paintAlone(shape.get(), world, opacity, nullptr));
+    const QImage shown = screen.show(world, opacity);
+    COMPARE_PICTURES(shown, paintAlone(shape.get(), world, opacity));
 }
 
 void TestShapeCache::editAfterPaint_showsNewOutline_data()
