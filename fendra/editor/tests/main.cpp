@@ -14,6 +14,11 @@ int runStylePanelTests(int argc, char** argv);
 int runGradientEditorTests(int argc, char** argv);
 int runColorPaletteTests(int argc, char** argv);
 int runPanelScreenshotTests(int argc, char** argv);
+int runMainWindowTests(int argc, char** argv);
+int runEditCommandTests(int argc, char** argv);
+int runProjectFlowTests(int argc, char** argv);
+int runFendraProcessTests(int argc, char** argv);
+int runMainWindowScreenshotTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -30,5 +35,10 @@ int main(int argc, char** argv)
         runGradientEditorTests,
         runColorPaletteTests,
         runPanelScreenshotTests,
+        runMainWindowTests,
+        runEditCommandTests,
+        runProjectFlowTests,
+        runFendraProcessTests,
+        runMainWindowScreenshotTests,
     });
 }

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "fendra/editor/flipaxis.h"
+#include "fendra/editor/panelenums.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class ColorPalette;
+class ProjectStorageProvider;
+class QAction;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QToolButton;
+class StylePanel;
+class ToolSelector;
+class UndoStack;
+class VectorCanvas;
+class VectorDocument;
+struct ShapeStyle;
+
+// The drawing editor's window: owns the document and every editor service, builds the
+// menus, toolbar, docks and status bar around the canvas, and runs the editing commands
+// and the project flows. Closing it never asks about unsaved changes.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void applyTheme();
+    void toggleTheme();
+    void updateWindowTitle();
+    void setDirty(bool d);
+    void updateShapeCount();
+    void refreshUndoActions();
+
+    // Editing commands.
+    void deleteSelection();
+    void groupSelection();
+    void ungroupSelection();
+    void flipSelection(FlipAxis axis);
+    void alignSelectionH(HorizontalAlign a);
+    void alignSelectionV(VerticalAlign a);
+    void bringSelectionToFront();
+    void raiseSelection();
+    void lowerSelection();
+    void sendSelectionToBack();
+    void onSelectionChanged();
+    void onStyleChanged(const ShapeStyle& style);
+    void onTextPropertiesChanged(const QString& family, double pointSize, Qt::Alignment alignment);
+    void pushUndoSoon();
+    // The one way menus and buttons undo and redo: a pending merged edit is recorded
+    // first, and the selection tool lets go of the shapes the restore replaces.
+    void undo();
+    void redo();
+
+    // Project flows.
+    void newProject();
+    void saveProject();
+    void chooseArtboardSize();
+    void exportSvg();
+    void exportPng();
+    bool openProjectById(const QString& id);
+
+    // Read by the flows and by tests; every widget pointer may still be null while the
+    // window is being built.
+    VectorDocument* document = nullptr;
+    VectorCanvas* canvas = nullptr;
+    UndoStack* undoStack = nullptr;
+    ProjectStorageProvider* storage = nullptr; // owned, not a Qt object
+    QString projectId;
+    QString projectName;
+    bool dirty = false;
+    bool darkTheme = true;
+    ToolSelector* toolSelector = nullptr;
+    StylePanel* stylePanel = nullptr;
+    ColorPalette* colorPalette = nullptr;
+    QSlider* referenceOpacitySlider = nullptr;
+    QToolButton* referenceVisibleButton = nullptr;
+    QToolButton* undoButton = nullptr;
+    QToolButton* redoButton = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* redoAction = nullptr;
+    QAction* darkModeAction = nullptr;
+    QTimer* undoMergeTimer = nullptr;
+    bool syncingPanels = false;
+    QSlider* zoomSlider = nullptr;
+    QToolButton* zoomPresetButton = nullptr;
+    QLabel* shapeCountLabel = nullptr;
+    QLabel* savedStateLabel = nullptr;
+    QPushButton* themeToggleButton = nullptr;
+    // The scene reports every single (de)selection; the panels follow once it settles.
+    QTimer* selectionSyncTimer = nullptr;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildDocks();
+    void buildStatusBar();
+    void syncReferenceControls();
+    void syncZoomControls(int percent);
+    void recordEdit();
+    // A pending merged style or text edit becomes its own step now.
+    void flushMergedEdit();
+    void warn(const QString& text);
+};

@@ -1,0 +1,260 @@
+// The main window's editing commands and the rule that turns edits into undo steps.
+#include "fendra/editor/mainwindow.h"
+
+#include "fendra/editor/selectiontool.h"
+#include "fendra/editor/stylepanel.h"
+#include "fendra/editor/vectorcanvas.h"
+
+#include "fendra/document/textshape.h"
+#include "fendra/document/undostack.h"
+#include "fendra/document/vectordocument.h"
+#include "fendra/document/vectorshape.h"
+
+#include <QTimer>
+#include <QTransform>
+
+namespace {
+
+// Outline bounds in the scene; strokes and shadows do not count.
+QRectF sceneBounds(const VectorShape* shape)
+{
+    return shape->sceneTransform().mapRect(shape->outlinePath().boundingRect());
+}
+
+QRectF unionBounds(const QList<VectorShape*>& shapes)
+{
+    QRectF result;
+    for (const VectorShape* shape : shapes)
+        result = result.united(sceneBounds(shape));
+    return result;
+}
+
+} // namespace
+
+void MainWindow::flushMergedEdit()
+{
+    if (undoMergeTimer && undoMergeTimer->isActive()) {
+        undoMergeTimer->stop();
+        undoStack->push();
+    }
+}
+
+void MainWindow::undo()
+{
+    // Without the flush the unrecorded edit and the step before it would go at once, and
+    // redo could not bring the edit back.
+    flushMergedEdit();
+    if (SelectionTool* tool = canvas->selectionTool())
+        tool->deactivate();
+    undoStack->undo();
+    canvas->viewport()->update();
+}
+
+void MainWindow::redo()
+{
+    flushMergedEdit();
+    if (SelectionTool* tool = canvas->selectionTool())
+        tool->deactivate();
+    undoStack->redo();
+    canvas->viewport()->update();
+}
+
+void MainWindow::pushUndoSoon()
+{
+    undoMergeTimer->start();
+}
+
+void MainWindow::deleteSelection()
+{
+    SelectionTool* tool = canvas->selectionTool();
+    if (canvas->activeTool == Tool::Select && tool && tool->isEditingAnchors()) {
+        tool->deleteActiveAnchor();
+        canvas->viewport()->update();
+        return;
+    }
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (selected.isEmpty())
+        return;
+    if (tool)
+        tool->deactivate();
+    for (VectorShape* shape : selected)
+        document->removeShape(shape);
+    recordEdit();
+}
+
+void MainWindow::groupSelection()
+{
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (selected.size() < 2)
+        return;
+    const int id = document->lastGroupId() + 1;
+    document->setLastGroupId(id);
+    for (VectorShape* shape : selected)
+        shape->groupId = id;
+    recordEdit();
+}
+
+void MainWindow::ungroupSelection()
+{
+    bool changed = false;
+    for (VectorShape* shape : document->selectedShapes()) {
+        if (shape->groupId != 0) {
+            shape->groupId = 0;
+            changed = true;
+        }
+    }
+    if (changed)
+        recordEdit();
+}
+
+void MainWindow::flipSelection(FlipAxis axis)
+{
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (selected.isEmpty())
+        return;
+    const QPointF c = unionBounds(selected).center();
+    const QTransform flip = QTransform::fromTranslate(-c.x(), -c.y())
+                            * (axis == FlipAxis::Horizontal ? QTransform::fromScale(-1, 1)
+                                                            : QTransform::fromScale(1, -1))
+                            * QTransform::fromTranslate(c.x(), c.y());
+    for (VectorShape* shape : selected)
+        shape->setTransform(shape->transform() * flip);
+    canvas->viewport()->update();
+    recordEdit();
+}
+
+void MainWindow::alignSelectionH(HorizontalAlign a)
+{
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (selected.isEmpty())
+        return;
+    const QRectF r = selected.size() == 1 ? document->artboardRect() : unionBounds(selected);
+    for (VectorShape* shape : selected) {
+        const QRectF b = sceneBounds(shape);
+        double dx = 0.0;
+        switch (a) {
+        case HorizontalAlign::Left: dx = r.left() - b.left(); break;
+        case HorizontalAlign::Center:
+            dx = (r.x() + r.width() * 0.5) - (b.x() + b.width() * 0.5);
+            break;
+        case HorizontalAlign::Right: dx = (r.x() + r.width()) - (b.x() + b.width()); break;
+        }
+        shape->setTransform(shape->transform() * QTransform::fromTranslate(dx, 0));
+    }
+    canvas->viewport()->update();
+    recordEdit();
+}
+
+void MainWindow::alignSelectionV(VerticalAlign a)
+{
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (selected.isEmpty())
+        return;
+    const QRectF r = selected.size() == 1 ? document->artboardRect() : unionBounds(selected);
+    for (VectorShape* shape : selected) {
+        const QRectF b = sceneBounds(shape);
+        double dy = 0.0;
+        switch (a) {
+        case VerticalAlign::Top: dy = r.top() - b.top(); break;
+        case VerticalAlign::Middle:
+            dy = (r.y() + r.height() * 0.5) - (b.y() + b.height() * 0.5);
+            break;
+        case VerticalAlign::Bottom: dy = (r.y() + r.height()) - (b.y() + b.height()); break;
+        }
+        shape->setTransform(shape->transform() * QTransform::fromTranslate(0, dy));
+    }
+    canvas->viewport()->update();
+    recordEdit();
+}
+
+void MainWindow::bringSelectionToFront()
+{
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (selected.isEmpty())
+        return;
+    document->bringToFront(selected);
+    recordEdit();
+}
+
+void MainWindow::raiseSelection()
+{
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (selected.isEmpty())
+        return;
+    document->raiseOne(selected);
+    recordEdit();
+}
+
+void MainWindow::lowerSelection()
+{
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (selected.isEmpty())
+        return;
+    document->lowerOne(selected);
+    recordEdit();
+}
+
+void MainWindow::sendSelectionToBack()
+{
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (selected.isEmpty())
+        return;
+    document->sendToBack(selected);
+    recordEdit();
+}
+
+void MainWindow::onSelectionChanged()
+{
+    if (selectionSyncTimer)
+        selectionSyncTimer->stop();
+    syncingPanels = true;
+    const QList<VectorShape*> selected = document->selectedShapes();
+    if (stylePanel) {
+        if (!selected.isEmpty())
+            stylePanel->setStyle(selected.first()->style());
+        if (selected.size() == 1) {
+            auto* text = dynamic_cast<TextShape*>(selected.first());
+            stylePanel->setTextControlsVisible(text != nullptr);
+            if (text)
+                stylePanel->setTextProperties(text->fontFamily(), text->pointSize(), text->alignment());
+        } else {
+            stylePanel->setTextControlsVisible(false);
+        }
+    }
+    syncingPanels = false;
+    updateShapeCount();
+}
+
+void MainWindow::onStyleChanged(const ShapeStyle& style)
+{
+    if (syncingPanels)
+        return;
+    canvas->currentStyle = style;
+    const QList<VectorShape*> selected = document->selectedShapes();
+    for (VectorShape* shape : selected)
+        shape->setStyle(style);
+    if (!selected.isEmpty()) {
+        undoMergeTimer->start();
+        setDirty(true);
+    }
+}
+
+void MainWindow::onTextPropertiesChanged(const QString& family, double pointSize,
+                                         Qt::Alignment alignment)
+{
+    if (syncingPanels)
+        return;
+    bool changed = false;
+    for (VectorShape* shape : document->selectedShapes()) {
+        if (auto* text = dynamic_cast<TextShape*>(shape)) {
+            text->setFontFamily(family);
+            text->setPointSize(pointSize);
+            text->setAlignment(alignment);
+            changed = true;
+        }
+    }
+    if (changed) {
+        undoMergeTimer->start();
+        setDirty(true);
+    }
+}

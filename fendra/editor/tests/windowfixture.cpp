@@ -1,0 +1,139 @@
+#include "windowfixture.h"
+
+#include "testsupport/modaldriver.h"
+
+#include "fendra/document/basicshape.h"
+#include "fendra/document/pathshape.h"
+#include "fendra/document/textshape.h"
+#include "fendra/document/vectordocument.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGraphicsScene>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTest>
+
+WindowFixture::WindowFixture() : window(std::make_unique<MainWindow>())
+{
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("the main window was never exposed");
+}
+
+WindowFixture::~WindowFixture() = default;
+
+QAction* WindowFixture::action(const QString& text) const
+{
+    for (QMenu* menu : window->menuBar()->findChildren<QMenu*>()) {
+        for (QAction* entry : menu->actions()) {
+            if (entry->text() == text)
+                return entry;
+        }
+    }
+    return nullptr;
+}
+
+PathShape* WindowFixture::addRectangle(const QRectF& r)
+{
+    PathShape* shape = BasicShape::rectangle(r);
+    shape->setStyle(ShapeStyle());
+    window->document->addShape(shape);
+    return shape;
+}
+
+TextShape* WindowFixture::addText(const QPointF& topLeft, const QString& text)
+{
+    auto* shape = new TextShape;
+    shape->setText(text);
+    shape->setStyle(ShapeStyle());
+    shape->setTransform(QTransform::fromTranslate(topLeft.x(), topLeft.y()));
+    window->document->addShape(shape);
+    return shape;
+}
+
+void WindowFixture::select(const QList<VectorShape*>& shapes)
+{
+    window->document->scene()->clearSelection();
+    for (VectorShape* shape : shapes)
+        shape->setSelected(true);
+    QCoreApplication::processEvents();
+}
+
+QString WindowFixture::statusMessage() const
+{
+    return window->statusBar()->currentMessage();
+}
+
+std::shared_ptr<ModalSeen> answerModal(std::function<void(QWidget*)> act, std::function<void()> then,
+                                       int timeoutMs)
+{
+    auto seen = std::make_shared<ModalSeen>();
+    testsupport::whenModalShown([=](QWidget* dialog) {
+        seen->shown = true;
+        seen->title = dialog->windowTitle();
+        seen->className = QString::fromLatin1(dialog->metaObject()->className());
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            seen->text = box->text();
+        else if (auto* input = qobject_cast<QInputDialog*>(dialog))
+            seen->text = input->labelText();
+        act(dialog);
+        if (then)
+            then();
+    }, timeoutMs);
+    return seen;
+}
+
+std::function<void(QWidget*)> clickButton(int standardButton)
+{
+    return [standardButton](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QVERIFY(box);
+        QAbstractButton* button = box->button(QMessageBox::StandardButton(standardButton));
+        QVERIFY(button);
+        button->click();
+    };
+}
+
+std::function<void(QWidget*)> acceptText(const QString& text)
+{
+    return [text](QWidget* dialog) {
+        auto* input = qobject_cast<QInputDialog*>(dialog);
+        QVERIFY(input);
+        input->setTextValue(text);
+        input->accept();
+    };
+}
+
+std::function<void(QWidget*)> acceptInt(int value)
+{
+    return [value](QWidget* dialog) {
+        auto* input = qobject_cast<QInputDialog*>(dialog);
+        QVERIFY(input);
+        input->setIntValue(value);
+        input->accept();
+    };
+}
+
+std::function<void(QWidget*)> chooseFile(const QString& path)
+{
+    return [path](QWidget* dialog) {
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        QVERIFY(files);
+        files->selectFile(path);
+        static_cast<QDialog*>(files)->accept(); // public there, protected in QFileDialog
+    };
+}
+
+std::function<void(QWidget*)> rejectDialog()
+{
+    return [](QWidget* dialog) {
+        if (auto* modal = qobject_cast<QDialog*>(dialog))
+            modal->reject();
+    };
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "fendra/editor/mainwindow.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class PathShape;
+class QAction;
+class TextShape;
+class VectorShape;
+
+// A real, shown main window in the test's temporary home.
+struct WindowFixture
+{
+    WindowFixture();
+    ~WindowFixture();
+
+    // The menu entry with this text (with its "&"), searched through every menu.
+    QAction* action(const QString& text) const;
+    PathShape* addRectangle(const QRectF& r);
+    TextShape* addText(const QPointF& topLeft, const QString& text);
+    // Selects exactly these shapes and lets the panels follow.
+    void select(const QList<VectorShape*>& shapes);
+    QString statusMessage() const;
+
+    std::unique_ptr<MainWindow> window;
+};
+
+// What a modal dialog showed before the test answered it.
+struct ModalSeen
+{
+    bool shown = false;
+    QString title;
+    QString text; // a message box's text or an input dialog's label
+    QString className;
+};
+
+// Answers the next modal dialog with `act` after noting what it showed; `then` runs after
+// `act`, for the dialog that the flow opens next.
+std::shared_ptr<ModalSeen> answerModal(std::function<void(QWidget*)> act,
+                                       std::function<void()> then = {}, int timeoutMs = 5000);
+
+// Ready-made answers.
+std::function<void(QWidget*)> clickButton(int standardButton); // a QMessageBox button
+std::function<void(QWidget*)> acceptText(const QString& text); // QInputDialog text or item
+std::function<void(QWidget*)> acceptInt(int value);
+std::function<void(QWidget*)> chooseFile(const QString& path); // QFileDialog
+std::function<void(QWidget*)> rejectDialog();
