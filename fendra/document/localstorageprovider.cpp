@@ -2,6 +2,7 @@
 
 #include "fendra/document/imagefile.h"
 
+#include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "platform/platform.h"
 #include "suite/recientes.h"
@@ -47,9 +48,7 @@ LocalStorageProvider::LocalStorageProvider(const QString& rootFolder) : root(roo
 
 bool LocalStorageProvider::isValidId(const QString& id)
 {
-    return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..")
-           && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'))
-           && !id.contains(QLatin1Char(':'));
+    return orvane::isSinglePathSegment(id) && !id.contains(QLatin1Char(':'));
 }
 
 QString LocalStorageProvider::projectDir(const QString& id) const

@@ -2,6 +2,7 @@
 
 #include "zurel/model/project.h"
 
+#include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "platform/platform.h"
 #include "suite/recientes.h"
@@ -75,8 +76,7 @@ LocalStorageProvider::LocalStorageProvider(const QString& root) : m_root(root)
 
 bool LocalStorageProvider::isAcceptedId(const QString& id)
 {
-    return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..")
-           && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'));
+    return orvane::isSinglePathSegment(id);
 }
 
 QString LocalStorageProvider::projectFolder(const QString& id) const

@@ -1,6 +1,7 @@
 #include "zurel/content/contentcatalog.h"
 
 #include "common/jsonread.h"
+#include "common/pathsegment.h"
 #include "zurel/content/contentpaths.h"
 
 #include <QJsonArray>
@@ -105,7 +106,7 @@ void ContentCatalog::handleReply(QNetworkReply* reply)
     for (const QJsonValue& v : rhythms) {
         CatalogEntry entry = readEntry(v.toObject());
         // The id becomes a file name at install; one that is not a plain name is left out.
-        if (contentpaths::isPathSegment(entry.rhythmId))
+        if (orvane::isSinglePathSegment(entry.rhythmId))
             m_entries.append(entry);
     }
     emit catalogLoaded();

@@ -1,6 +1,7 @@
 #include "zurel/content/contentdownloadmanager.h"
 
 #include "common/jsonread.h"
+#include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "zurel/content/contentcatalog.h"
 #include "zurel/content/contentpaths.h"
@@ -57,7 +58,7 @@ void ContentDownloadManager::installRhythm(const QString& rhythmId)
         emit installFailed(rhythmId, tr("Ya hay una descarga en curso."));
         return;
     }
-    if (!contentpaths::isPathSegment(rhythmId)) {
+    if (!orvane::isSinglePathSegment(rhythmId)) {
         emit installFailed(rhythmId, tr("Paquete inválido: %1").arg(rhythmId));
         return;
     }
@@ -147,7 +148,7 @@ void ContentDownloadManager::checkPackage()
     for (const Instrument& instrument : std::as_const(instruments)) {
         if (instrument.source == InstrumentSource::CustomRecordedBank
             && !m_instrumentLibrary->customBankAvailable(instrument)
-            && contentpaths::isPathSegment(instrument.id)
+            && orvane::isSinglePathSegment(instrument.id)
             && !m_pendingInstrumentIds.contains(instrument.id))
             m_pendingInstrumentIds.append(instrument.id);
     }
@@ -196,7 +197,7 @@ void ContentDownloadManager::finishInstall()
     // registry can never be led to delete any other file.
     QList<InstalledInstrumentRecord> records;
     for (const QString& id : customInstrumentIds(instruments)) {
-        if (contentpaths::isPathSegment(id))
+        if (orvane::isSinglePathSegment(id))
             records.append({id, contentpaths::downloadedBankPath(id), 0});
     }
     m_registry->registerRhythm(m_currentRhythmId, records);
@@ -219,7 +220,7 @@ void ContentDownloadManager::fail(const QString& error)
 
 bool ContentDownloadManager::uninstallRhythm(const QString& rhythmId)
 {
-    if (!contentpaths::isPathSegment(rhythmId) || !m_registry->isRhythmInstalled(rhythmId))
+    if (!orvane::isSinglePathSegment(rhythmId) || !m_registry->isRhythmInstalled(rhythmId))
         return false;
     const QString contentPath = m_loopLibrary->installedDir() + QLatin1Char('/') + rhythmId
                                 + QStringLiteral(".content.json");

@@ -5,12 +5,6 @@
 
 namespace contentpaths {
 
-bool isPathSegment(const QString& id)
-{
-    return !id.isEmpty() && !id.contains(QLatin1Char('/')) && !id.contains(QLatin1Char('\\'))
-           && id != QLatin1String(".") && id != QLatin1String("..");
-}
-
 bool isContainedRelativePath(const QString& path)
 {
     if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))

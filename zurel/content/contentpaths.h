@@ -6,9 +6,6 @@
 // separators: the program runs on Windows, where either leaves a folder.
 namespace contentpaths {
 
-// One path segment: not empty, no separator, neither "." nor "..".
-bool isPathSegment(const QString& id);
-
 // A relative path that stays inside its base folder: not absolute (no leading separator,
 // no drive letter) and no ".." segment.
 bool isContainedRelativePath(const QString& path);

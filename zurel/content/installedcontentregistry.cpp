@@ -1,6 +1,7 @@
 #include "zurel/content/installedcontentregistry.h"
 
 #include "common/jsonread.h"
+#include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "zurel/content/contentpaths.h"
 
@@ -114,7 +115,7 @@ QList<QString> InstalledContentRegistry::unregisterRhythm(const QString& rhythmI
         }
         // Only a bank the download manager wrote itself is ours to delete; any other path
         // (read from an older or edited file) could name a shipped bank.
-        if (!contentpaths::isPathSegment(r.instrumentId)
+        if (!orvane::isSinglePathSegment(r.instrumentId)
             || r.localFilePath != contentpaths::downloadedBankPath(r.instrumentId))
             continue;
         const QString path = m_soundfontsDir + QLatin1Char('/') + r.localFilePath;

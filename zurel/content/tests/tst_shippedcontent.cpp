@@ -1,6 +1,6 @@
 #include "contentfixtures.h"
 
-#include "zurel/content/contentpaths.h"
+#include "common/pathsegment.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +96,7 @@ void TestShippedContent::folder_holdsOnlyPackagesAndGrooves()
     QCOMPARE(m_library->rhythms().size(), packages.size());
     for (const QString& file : packages) {
         const QString id = file.chopped(QStringLiteral(".content.json").size());
-        QVERIFY2(contentpaths::isPathSegment(id), qPrintable(file));
+        QVERIFY2(orvane::isSinglePathSegment(id), qPrintable(file));
         QVERIFY2(m_library->findRhythm(id), qPrintable(file));
     }
     const QStringList grooves = jsonFiles(kShipped + "/grooves", ".groove.json");
