@@ -1,10 +1,9 @@
 // Times the drawing exports and one undo snapshot on a drawing of 1,000 shapes, some with
 // drop shadows and gradients, and librsvg rendering the same SVG as the peer.
-#include "fendra/document/basicshape.h"
-#include "fendra/document/pathshape.h"
+#include "bench/drawing/benchdrawing.h"
 #include "fendra/document/pngexporter.h"
 #include "fendra/document/svgexporter.h"
-#include "fendra/document/textshape.h"
+#include "fendra/document/vectorshape.h"
 #include "fendra/document/undostack.h"
 #include "fendra/document/vectordocument.h"
 
@@ -25,46 +24,6 @@ namespace {
 constexpr int kShapes = 1000;
 constexpr int kRuns = 5;
 
-void fillDrawing(VectorDocument& document)
-{
-    document.setArtboardSize(QSizeF(1200, 900));
-    for (int i = 0; i < kShapes; ++i) {
-        const QRectF box((i * 37) % 1100, (i * 53) % 820, 40 + (i * 7) % 90, 30 + (i * 11) % 70);
-        VectorShape* shape = nullptr;
-        switch (i % 5) {
-        case 0: shape = BasicShape::rectangle(box); break;
-        case 1: shape = BasicShape::ellipse(box); break;
-        case 2: shape = BasicShape::polygon(box, 3 + i % 6); break;
-        case 3: shape = BasicShape::line(box.topLeft(), box.bottomRight()); break;
-        default: {
-            auto* text = new TextShape;
-            text->setText(QStringLiteral("Texto %1").arg(i));
-            text->setPointSize(10 + i % 14);
-            shape = text;
-        }
-        }
-        ShapeStyle style;
-        style.fillColor = QColor::fromHsv((i * 29) % 360, 180, 230);
-        style.strokeWidth = float(1 + i % 4);
-        if (i % 5 == 1)
-            style.fillMode = FillRadialGradient;
-        else if (i % 7 == 0)
-            style.fillMode = FillLinearGradient;
-        if (i % 10 == 0) {
-            style.shadow.enabled = true;
-            style.shadow.blurRadius = float(4 + i % 8);
-        }
-        shape->setStyle(style);
-        QTransform t;
-        t.translate(box.center().x(), box.center().y());
-        t.rotate((i * 13) % 90);
-        t.translate(-box.center().x(), -box.center().y());
-        if (i % 5 == 4)
-            t = QTransform::fromTranslate(box.left(), box.top());
-        shape->setTransform(t);
-        document.addShape(shape);
-    }
-}
 
 double medianMs(const std::function<void()>& run)
 {
@@ -88,7 +47,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     VectorDocument document;
-    fillDrawing(document);
+    BenchDrawingOptions options;
+    options.shapes = kShapes;
+    options.shadowed = kShapes / 10;
+    fillBenchDrawing(document, options);
     UndoStack undo(&document, 100);
 
     const QString svg = dir.filePath(QStringLiteral("bench.svg"));

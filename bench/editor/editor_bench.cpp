@@ -1,13 +1,12 @@
 // Times what the canvas does on every pointer event over a drawing of 1,000 shapes in a
 // 1280 x 820 view: a full repaint at 100 % and 400 %, a hover move, a step of a Move drag
 // with 1 and 100 shapes selected, and pencil commits of 5k and 20k sampled points.
+#include "bench/drawing/benchdrawing.h"
 #include "fendra/editor/penciltool.h"
 #include "fendra/editor/selectiontool.h"
 #include "fendra/editor/vectorcanvas.h"
 
-#include "fendra/document/basicshape.h"
 #include "fendra/document/pathshape.h"
-#include "fendra/document/textshape.h"
 #include "fendra/document/vectordocument.h"
 
 #include "testsupport/mouseinput.h"
@@ -27,51 +26,6 @@ namespace {
 constexpr int kShapes = 1000;
 constexpr int kShadowed = 12;
 
-void fillDrawing(VectorDocument& document)
-{
-    document.setArtboardSize(QSizeF(1200, 780));
-    for (int i = 0; i < kShapes; ++i) {
-        const QRectF box((i * 37) % 1120, (i * 53) % 720, 30 + (i * 7) % 70, 24 + (i * 11) % 50);
-        VectorShape* shape = nullptr;
-        switch (i % 5) {
-        case 0: shape = BasicShape::rectangle(box); break;
-        case 1: shape = BasicShape::ellipse(box); break;
-        case 2: shape = BasicShape::polygon(box, 3 + i % 6); break;
-        case 3: shape = BasicShape::line(box.topLeft(), box.bottomRight()); break;
-        default: {
-            auto* text = new TextShape;
-            text->setText(QStringLiteral("Texto %1").arg(i));
-            text->setPointSize(10 + i % 14);
-            shape = text;
-        }
-        }
-        ShapeStyle style;
-        style.fillColor = QColor::fromHsv((i * 29) % 360, 180, 230);
-        style.strokeWidth = float(1 + i % 4);
-        if (i % 5 == 1) {
-            style.fillMode = FillRadialGradient;
-            style.gradientStops = {{0.0f, Qt::white}, {1.0f, style.fillColor}};
-        } else if (i % 7 == 0) {
-            style.fillMode = FillLinearGradient;
-            style.gradientStops = {{0.0f, style.fillColor}, {1.0f, Qt::black}};
-        }
-        if (i % (kShapes / kShadowed) == 0 && i / (kShapes / kShadowed) < kShadowed) {
-            style.shadow.enabled = true;
-            style.shadow.blurRadius = float(4 + i % 8);
-        }
-        shape->setStyle(style);
-        if (i % 5 == 4) {
-            shape->setTransform(QTransform::fromTranslate(box.left(), box.top()));
-        } else {
-            QTransform t;
-            t.translate(box.center().x(), box.center().y());
-            t.rotate((i * 13) % 90);
-            t.translate(-box.center().x(), -box.center().y());
-            shape->setTransform(t);
-        }
-        document.addShape(shape);
-    }
-}
 
 struct Figures
 {
@@ -126,7 +80,15 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     VectorDocument document;
-    fillDrawing(document);
+    BenchDrawingOptions options;
+    options.shapes = kShapes;
+    options.artboard = QSizeF(1200, 780);
+    options.spread = QSizeF(1120, 720);
+    options.minSize = QSizeF(30, 24);
+    options.sizeRange = QSizeF(70, 50);
+    options.shadowed = kShadowed;
+    options.gradientStops = true;
+    fillBenchDrawing(document, options);
     VectorCanvas canvas(&document);
     canvas.resize(1280, 820);
     canvas.show();
