@@ -1,32 +1,11 @@
 // The drawing editor's start-up as qMain runs it, ending at the first paint of its window.
+#include "bench/firstpaint/quitatfirstpaint.h"
 #include "fendra/editor/mainwindow.h"
 #include "fendra/editor/qmain.h"
 
 #include "glyphs/igualadorsimbolos.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QTimer>
-
-namespace {
-
-class QuitAtFirstPaint : public QObject
-{
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !seen) {
-            seen = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool seen = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {

@@ -1,37 +1,16 @@
 // The launcher's own start-up, as the program runs it, ending at the first paint of its
 // window. Argument: the launcher folder (the apps' install folders and "config.json").
+#include "bench/firstpaint/quitatfirstpaint.h"
 #include "tolvara/arranque.h"
 #include "tolvara/ventanalauncher.h"
 
 #include <QApplication>
-#include <QEvent>
-#include <QTimer>
-
-namespace {
-
-class AlPrimerPintado : public QObject
-{
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_visto) {
-            m_visto = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_visto = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    AlPrimerPintado filtro;
-    app.installEventFilter(&filtro);
+    QuitAtFirstPaint quitter;
+    app.installEventFilter(&quitter);
     tolvara::prepararAplicacion(app);
     const QString dirApp = argc > 1 ? QString::fromLocal8Bit(argv[1])
                                     : QCoreApplication::applicationDirPath();
