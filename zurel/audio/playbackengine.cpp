@@ -1,165 +1,402 @@
 #include "playbackengine.h"
 
+#include "audioexporter.h"
+#include "channelplan.h"
+#include "playbackschedule.h"
 #include "soundfontplayer.h"
 
-#include "zurel/content/instrumentlibrary.h"
-#include "zurel/content/looplibrary.h"
-#include "zurel/model/chordmapper.h"
-#include "zurel/model/chordvoicer.h"
-#include "zurel/model/humanizer.h"
+#include "zurel/content/loopcontent.h"
 #include "zurel/model/project.h"
 
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QBuffer>
+#include <QMediaDevices>
+#include <QTimer>
+
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
 
+constexpr int kTickMsecs = 8;
 constexpr double kTolerance = 1e-9;
-constexpr int kChordVelocity = 72;
-constexpr int kChordOctave = 4;
+constexpr double kShortestLoopBeats = 1e-6;
+constexpr int kChordPreviewMsecs = 600;
+constexpr qint64 kBytesPerFrame = 2 * qint64(sizeof(float));
 
-void sortByStart(QList<NoteEvent>& notes)
+// Milliseconds for a preview timer: truncated toward zero, held to what a timer takes.
+int timerMsecs(double msecs)
 {
-    std::sort(notes.begin(), notes.end(),
-              [](const NoteEvent& a, const NoteEvent& b) { return a.startBeat < b.startBeat; });
-}
-
-// A pattern's bars are bars of the rhythm's own meter. A meter read from a package is not
-// checked, so the result may be zero, negative or not finite; callers then play nothing.
-double patternLengthBeats(const LoopVariant& variant, const Rhythm* rhythm, double songBarLength)
-{
-    double barLength = songBarLength;
-    if (rhythm) {
-        const TimeSignature& meter = rhythm->timeSignature;
-        if (meter.denominator == 0)
-            return 0;
-        barLength = meter.numerator * 4.0 / meter.denominator;
-    }
-    return variant.durationBars * barLength;
-}
-
-QList<NoteEvent> renderLoopBlock(const Project& project, const Track& track,
-                                 const LoopBlock& block, const LoopLibrary& loops,
-                                 double barLength)
-{
-    const LoopVariant* variant = loops.findVariant(block.layerId, block.section,
-                                                   block.variantIndex);
-    if (!variant)
-        return {};
-    const Rhythm* rhythm = loops.findRhythm(block.rhythmId);
-    const LoopLayer* layer = loops.findLayer(block.layerId);
-    const GrooveTemplate* groove = loops.grooveForRhythm(block.rhythmId);
-
-    const double patternLength = patternLengthBeats(*variant, rhythm, barLength);
-    if (!(patternLength > 0) || !std::isfinite(patternLength))
-        return {};
-    const double blockLength = block.durationBeats;
-    const double blockEnd = blockLength - kTolerance;
-    if (!(blockEnd > 0) || variant->notes.isEmpty())
-        return {};
-
-    const bool pitched = !layer || layer->pitched;
-    QList<NoteEvent> notes;
-    // Offsets are multiples, not a running sum, so a long block cannot stall on rounding.
-    for (qint64 repeat = 0;; ++repeat) {
-        const double offset = double(repeat) * patternLength;
-        if (!(offset < blockEnd))
-            break;
-        for (const NoteEvent& pattern : variant->notes) {
-            const double rel = pattern.startBeat + offset;
-            if (!(rel < blockEnd))
-                continue;
-            NoteEvent note;
-            note.startBeat = block.startBeat + rel;
-            note.durationBeats = std::min(pattern.durationBeats, blockLength - rel);
-            note.velocity = pattern.velocity;
-            if (pitched) {
-                const HarmonyDegreeEvent* chord = project.harmonyTrack.eventAt(note.startBeat,
-                                                                               barLength);
-                note.pitch = chord ? ChordMapper::mapPitch(pattern.pitch, project.keySignature,
-                                                           chord->degree)
-                                   : ChordMapper::transposeToKey(pattern.pitch,
-                                                                 project.keySignature);
-            } else {
-                note.pitch = pattern.pitch; // drum keys are sounds, never transposed
-            }
-            notes.append(note);
-        }
-    }
-    // Each block restarts the track's random sequence, so every block repeats its jitter.
-    return Humanizer::apply(notes, track.humanize, groove, barLength);
+    if (!(msecs > 0))
+        return 0;
+    return msecs >= double(INT_MAX) ? INT_MAX : int(msecs);
 }
 
 } // namespace
 
-QList<NoteEvent> PlaybackEngine::renderTrackNotes(const Project& project, const Track& track,
-                                                  const LoopLibrary* loops)
+PlaybackEngine::PlaybackEngine(SoundfontPlayer* player, LoopLibrary* loops,
+                               InstrumentLibrary* instruments, QObject* parent)
+    : QObject(parent)
+    , m_player(player)
+    , m_loops(loops)
+    , m_instruments(instruments)
+    , m_timer(new QTimer(this))
+    , m_clock(std::make_unique<SteadyPlaybackClock>())
 {
-    const double barLength = project.timeSignature.barLength();
-
-    QList<NoteEvent> melody;
-    for (const MelodyBlock& block : track.melodyBlocks) {
-        for (const NoteEvent& note : block.notes) {
-            if (!(note.startBeat < block.durationBeats))
-                continue;
-            NoteEvent placed = note;
-            placed.startBeat += block.startBeat;
-            melody.append(placed);
-        }
-    }
-    QList<NoteEvent> result = Humanizer::apply(melody, track.humanize, nullptr, barLength);
-
-    if (loops) {
-        for (const LoopBlock& block : track.loopBlocks)
-            result.append(renderLoopBlock(project, track, block, *loops, barLength));
-    }
-    sortByStart(result);
-    return result;
+    m_timer->setInterval(kTickMsecs);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &PlaybackEngine::onTick);
 }
 
-QList<NoteEvent> PlaybackEngine::renderHarmonyNotes(const Project& project)
+// The player may already be gone when the window tears down: nothing is sent to it here.
+PlaybackEngine::~PlaybackEngine()
 {
-    const double barLength = project.timeSignature.barLength();
-    QList<NoteEvent> result;
-    for (const HarmonyBlock& block : project.harmonyTrack.blocks) {
-        for (const HarmonyDegreeEvent& event : block.events) {
-            const QList<int> pitches = ChordVoicer::chordPitches(
-                project.keySignature, event.degree, event.extension, kChordOctave);
-            for (int pitch : pitches) {
-                NoteEvent note;
-                note.pitch = pitch;
-                note.startBeat = block.barIndex * barLength + event.startBeat;
-                note.durationBeats = event.durationBeats;
-                note.velocity = kChordVelocity;
-                result.append(note);
-            }
-        }
-    }
-    sortByStart(result);
-    return result;
+    if (m_voiceOutput)
+        m_voiceOutput->stop();
 }
 
-void PlaybackEngine::configureChannel(SoundfontPlayer* player, InstrumentLibrary* library,
-                                      int channel, const QString& instrumentId)
+void PlaybackEngine::setClock(std::unique_ptr<PlaybackClock> clock)
 {
-    if (!player)
+    Q_ASSERT(clock && !m_playing);
+    if (!clock || m_playing)
         return;
-    const Instrument* instrument = library ? library->find(instrumentId) : nullptr;
-    if (!instrument) {
-        player->selectGmProgram(channel, 0);
+    m_clock = std::move(clock);
+}
+
+void PlaybackEngine::configureChannelForInstrument(int channel, const QString& instrumentId)
+{
+    configureChannel(m_player, m_instruments, channel, instrumentId);
+}
+
+void PlaybackEngine::setupTrackChannel(int channel, const Track& track)
+{
+    channelplan::setupTrackChannel(m_player, m_instruments, channel, track);
+}
+
+void PlaybackEngine::refreshChannels()
+{
+    channelplan::refreshChannels(m_player, m_instruments, m_project);
+}
+
+void PlaybackEngine::buildSchedule()
+{
+    PlaybackSchedule::Options options;
+    options.metronomeEnabled = m_metronomeEnabled;
+    options.loopEnabled = m_loopEnabled;
+    options.loopEndBeat = m_loopEnd;
+    PlaybackSchedule schedule = PlaybackSchedule::build(m_project, m_loops, options);
+    m_schedule = std::move(schedule.events);
+    m_scheduleEnd = schedule.endBeat;
+}
+
+bool PlaybackEngine::canPlay() const
+{
+    return m_project && m_player && m_player->hasSynth();
+}
+
+double PlaybackEngine::beatsPerSecond() const
+{
+    // A tempo of 0 or below from a file would stall or run backwards.
+    return std::max(m_project ? m_project->bpm : Project::kDefaultBpm, 1) / 60.0;
+}
+
+double PlaybackEngine::framesPerBeat() const
+{
+    return AudioExporter::framesPerBeat(m_project ? m_project->bpm : Project::kDefaultBpm);
+}
+
+double PlaybackEngine::currentBeat() const
+{
+    return m_startBeat + beatsPerSecond() * (double(m_clock->nsecsElapsed()) / 1e9);
+}
+
+double PlaybackEngine::playheadBeat() const
+{
+    return m_playing ? currentBeat() : m_playhead;
+}
+
+// Voice clips and blocks end the song too, not only the scheduled notes.
+double PlaybackEngine::songEndBeat() const
+{
+    return std::max(m_scheduleEnd, m_project ? m_project->endBeat() : 0.0);
+}
+
+int PlaybackEngine::cursorForBeat(double beat) const
+{
+    // The schedule is sorted by beat, so the first event not before the beat is found by
+    // bisection; a NaN beat compares false and gives the end, as a scan would.
+    const double from = beat - kTolerance;
+    const auto before = [from](const ScheduledEvent& e) { return !(e.beat >= from); };
+    const auto it = std::partition_point(m_schedule.cbegin(), m_schedule.cend(), before);
+    return int(it - m_schedule.cbegin());
+}
+
+void PlaybackEngine::setProject(Project* project)
+{
+    stop();
+    m_project = project;
+    m_playhead = 0;
+    emit playheadChanged(0);
+}
+
+void PlaybackEngine::play(double fromBeat)
+{
+    if (!canPlay())
+        return;
+    if (m_playing)
+        m_player->allNotesOff(-1);
+    if (!(fromBeat >= 0))
+        fromBeat = m_playhead;
+    buildSchedule();
+    refreshChannels();
+    m_startBeat = fromBeat;
+    m_cursor = cursorForBeat(fromBeat);
+    // The voice mix may take seconds to render: the clock starts only once it is ready, so
+    // the notes do not run ahead of the voices.
+    startVoicePlayback(fromBeat);
+    m_clock->restart();
+    m_playing = true;
+    m_timer->start();
+    emit playingChanged(true);
+    emit playheadChanged(fromBeat);
+}
+
+void PlaybackEngine::pause()
+{
+    if (!m_playing)
+        return;
+    m_playhead = currentBeat();
+    m_playing = false;
+    m_timer->stop();
+    m_player->allNotesOff(-1);
+    stopVoicePlayback();
+    emit playingChanged(false);
+}
+
+void PlaybackEngine::stop()
+{
+    const double target = m_loopEnabled ? m_loopStart : 0.0;
+    if (m_playing) {
+        m_playing = false;
+        m_timer->stop();
+        m_player->allNotesOff(-1);
+        stopVoicePlayback();
+        emit playingChanged(false);
+    }
+    m_playhead = target;
+    emit playheadChanged(target);
+}
+
+void PlaybackEngine::setPlayheadBeat(double beat)
+{
+    const double b = beat > 0 ? beat : 0.0;
+    if (m_playing) {
+        play(b);
         return;
     }
-    // Copied: loading a bank must not depend on the library's list staying put.
-    const Instrument chosen = *instrument;
-    if (chosen.source == InstrumentSource::CustomRecordedBank
-        && library->customBankAvailable(chosen)) {
-        if (!player->instrumentBankLoaded(chosen.id))
-            player->loadInstrumentBank(chosen.id, library->customBankAbsolutePath(chosen));
-        if (player->selectInstrumentBank(channel, chosen.id))
-            return;
+    m_playhead = b;
+    emit playheadChanged(b);
+}
+
+void PlaybackEngine::setLoopRange(double startBeat, double endBeat)
+{
+    if (!(startBeat < endBeat))
+        return;
+    m_loopEnabled = true;
+    m_loopEnd = endBeat;
+    m_loopStart = startBeat > 0 ? startBeat : 0.0;
+}
+
+void PlaybackEngine::clearLoopRange()
+{
+    m_loopEnabled = false;
+}
+
+void PlaybackEngine::setMetronomeEnabled(bool enabled)
+{
+    if (enabled == m_metronomeEnabled)
+        return;
+    m_metronomeEnabled = enabled;
+    if (m_playing)
+        play(currentBeat());
+}
+
+void PlaybackEngine::rescheduleIfPlaying()
+{
+    if (!m_playing || !m_project || !m_player)
+        return;
+    const double beat = currentBeat();
+    m_player->allNotesOff(-1);
+    buildSchedule();
+    m_cursor = cursorForBeat(beat);
+}
+
+void PlaybackEngine::sendDueEvents(double beat)
+{
+    const double due = beat + kTolerance;
+    const int count = int(m_schedule.size());
+    while (m_cursor < count) {
+        const ScheduledEvent& e = m_schedule.at(m_cursor);
+        if (!(e.beat <= due))
+            break;
+        if (e.noteOn)
+            m_player->noteOn(e.channel, e.key, e.velocity);
+        else
+            m_player->noteOff(e.channel, e.key);
+        ++m_cursor;
     }
-    if (chosen.category == InstrumentCategory::Percussion)
-        player->selectGmDrums(channel);
-    else
-        player->selectGmProgram(channel, library->effectiveGmProgram(chosen));
+}
+
+void PlaybackEngine::onTick()
+{
+    if (!m_playing || !m_project)
+        return;
+    double beat = currentBeat();
+
+    if (m_loopEnabled && beat >= m_loopEnd - kTolerance) {
+        // Events between the old beat and the loop end that were not sent are skipped.
+        m_player->allNotesOff(-1);
+        const double length = std::max(m_loopEnd - m_loopStart, kShortestLoopBeats);
+        m_startBeat = m_loopStart + std::fmod(beat - m_loopEnd, length);
+        startVoicePlayback(m_startBeat);
+        m_clock->restart();
+        m_cursor = cursorForBeat(m_startBeat);
+        beat = m_startBeat;
+    }
+
+    sendDueEvents(beat);
+    emit playheadChanged(beat);
+
+    if (!m_loopEnabled && m_cursor >= m_schedule.size()
+        && beat > songEndBeat() + m_project->timeSignature.barLength())
+        stop();
+}
+
+void PlaybackEngine::setupPreviewChannel(const QString& instrumentId)
+{
+    configureChannel(m_player, m_instruments, channelplan::kPreviewChannel, instrumentId);
+    m_player->setChannelVolume(channelplan::kPreviewChannel, channelplan::kPreviewVolume);
+    m_previewInstrument = instrumentId;
+}
+
+void PlaybackEngine::previewNoteOn(int key, const QString& instrumentId, int velocity)
+{
+    if (!m_player || !m_player->hasSynth())
+        return;
+    if (instrumentId != m_previewInstrument)
+        setupPreviewChannel(instrumentId);
+    m_player->noteOn(channelplan::kPreviewChannel, key, velocity);
+}
+
+void PlaybackEngine::previewNoteOff(int key)
+{
+    if (m_player)
+        m_player->noteOff(channelplan::kPreviewChannel, key);
+}
+
+void PlaybackEngine::previewChord(const QList<int>& pitches, int velocity)
+{
+    if (!m_player || !m_player->hasSynth())
+        return;
+    m_player->selectGmProgram(channelplan::kPreviewChannel, 0);
+    // The next keyboard preview must set its instrument up again.
+    m_previewInstrument.clear();
+    SoundfontPlayer* player = m_player;
+    for (int pitch : pitches) {
+        player->noteOn(channelplan::kPreviewChannel, pitch, velocity);
+        QTimer::singleShot(kChordPreviewMsecs, Qt::PreciseTimer, this, [player, pitch] {
+            player->noteOff(channelplan::kPreviewChannel, pitch);
+        });
+    }
+}
+
+void PlaybackEngine::previewVariant(const LoopVariant& variant, const QString& instrumentId,
+                                    int bpm, double beatsPerBar)
+{
+    Q_UNUSED(beatsPerBar)
+    if (!m_player || !m_player->hasSynth())
+        return;
+    m_player->allNotesOff(channelplan::kPreviewChannel);
+    setupPreviewChannel(instrumentId);
+    const double msPerBeat = 60000.0 / std::max(bpm, 1);
+    SoundfontPlayer* player = m_player;
+    // The timers live as long as the engine: a later preview silences these notes but
+    // does not cancel what is still to come.
+    for (const NoteEvent& note : variant.notes) {
+        const int pitch = note.pitch;
+        const int velocity = note.velocity;
+        QTimer::singleShot(timerMsecs(note.startBeat * msPerBeat), Qt::PreciseTimer, this,
+                           [player, pitch, velocity] {
+                               player->noteOn(channelplan::kPreviewChannel, pitch, velocity);
+                           });
+        QTimer::singleShot(timerMsecs((note.startBeat + note.durationBeats) * msPerBeat),
+                           Qt::PreciseTimer, this, [player, pitch] {
+                               player->noteOff(channelplan::kPreviewChannel, pitch);
+                           });
+    }
+}
+
+void PlaybackEngine::stopPreview()
+{
+    if (m_player)
+        m_player->allNotesOff(channelplan::kPreviewChannel);
+}
+
+void PlaybackEngine::startVoicePlayback(double fromBeat)
+{
+    stopVoicePlayback();
+    if (!m_project || m_voiceFolder.isEmpty())
+        return;
+    const bool anyClip = std::any_of(m_project->audioTracks.cbegin(),
+                                     m_project->audioTracks.cend(),
+                                     [](const AudioTrack& t) { return !t.clips.isEmpty(); });
+    if (!anyClip)
+        return;
+    double end = m_project->endBeat();
+    if (m_loopEnabled)
+        end = std::max(end, m_loopEnd);
+    const double perBeat = framesPerBeat();
+    const double frames = std::trunc(end * perBeat);
+    if (!(frames > 0))
+        return;
+
+    QAudioFormat format;
+    format.setSampleRate(AudioExporter::kSampleRate);
+    format.setChannelCount(2);
+    format.setSampleFormat(QAudioFormat::Float);
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    // Nothing could be heard: the mix is not worth rendering.
+    if (device.isNull() || !device.isFormatSupported(format))
+        return;
+
+    const QByteArray mix = m_voiceMix.mix(*m_project, m_voiceFolder,
+                                          frames > double(AudioExporter::kMaxFrames)
+                                              ? AudioExporter::kMaxFrames + 1
+                                              : qint64(frames));
+    if (mix.isEmpty())
+        return;
+    m_voiceSource = new QBuffer(this);
+    m_voiceSource->setData(mix);
+    m_voiceSource->open(QIODevice::ReadOnly);
+    const double fromByte = std::trunc(fromBeat * perBeat) * kBytesPerFrame;
+    const qint64 size = m_voiceSource->size();
+    m_voiceSource->seek(fromByte > 0 ? qint64(std::min(double(size), fromByte)) : 0);
+    m_voiceOutput = std::make_unique<QAudioSink>(device, format);
+    m_voiceOutput->start(m_voiceSource);
+}
+
+void PlaybackEngine::stopVoicePlayback()
+{
+    if (m_voiceOutput) {
+        m_voiceOutput->stop();
+        m_voiceOutput.reset();
+    }
+    if (m_voiceSource) {
+        m_voiceSource->close();
+        m_voiceSource->deleteLater();
+        m_voiceSource = nullptr;
+    }
 }

@@ -1,21 +1,43 @@
 #pragma once
 
+#include "playbackclock.h"
+#include "scheduledevent.h"
+#include "voicemixcache.h"
+
 #include "zurel/model/noteevent.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+
+#include <memory>
 
 class InstrumentLibrary;
 class LoopLibrary;
 class Project;
+class QAudioSink;
+class QBuffer;
+class QTimer;
 class SoundfontPlayer;
+struct LoopVariant;
 struct Track;
 
-// The song turned into notes. These static functions are shared by live playback and
-// every export, so a track sounds the same wherever it is rendered.
-class PlaybackEngine
+// Live playback of the song: the transport (play, pause, stop, seek, loop range,
+// metronome) driving the realtime player from an 8 ms timer, the previews on channel 13
+// and the voice tracks through the default audio output. GUI thread only.
+//
+// The static rendering functions are shared by live playback and every export, so a
+// track sounds the same wherever it is rendered.
+class PlaybackEngine : public QObject
 {
+    Q_OBJECT
+
 public:
+    // None of the three is owned; the engine outlives none of them in use.
+    PlaybackEngine(SoundfontPlayer* player, LoopLibrary* loops, InstrumentLibrary* instruments,
+                   QObject* parent = nullptr);
+    ~PlaybackEngine() override;
+
     // Melody blocks, then loop blocks (the pattern repeated over the block, cut at its end,
     // fitted to key and chords unless the layer is unpitched, humanized), as absolute-beat
     // notes sorted by start. `loops` may be null: then only melody blocks sound. Mute, solo
@@ -29,4 +51,99 @@ public:
     // id (or no library) plays program 0.
     static void configureChannel(SoundfontPlayer* player, InstrumentLibrary* library, int channel,
                                  const QString& instrumentId);
+
+    void configureChannelForInstrument(int channel, const QString& instrumentId);
+    // The track's instrument on the channel, then its volume.
+    void setupTrackChannel(int channel, const Track& track);
+    // Applies the channel plan of the current song to the player.
+    void refreshChannels();
+
+    // Stops (with the old song still attached), then takes the song with the playhead at 0.
+    void setProject(Project* project);
+    Project* project() const { return m_project; }
+    // A negative beat plays from the stored playhead. Nothing without a song or a synth.
+    void play(double fromBeat = -1);
+    void pause();
+    // Back to the loop start when the loop is on, else to 0.
+    void stop();
+    // Clamped to 0 or more; while playing, playback restarts there.
+    void setPlayheadBeat(double beat);
+    // The current beat while playing, else the stored playhead.
+    double playheadBeat() const;
+    bool isPlaying() const { return m_playing; }
+    void setVoiceFolder(const QString& folder) { m_voiceFolder = folder; }
+    QString voiceFolder() const { return m_voiceFolder; }
+
+    // Only a range with start < end takes; a start below 0 counts as 0.
+    void setLoopRange(double startBeat, double endBeat);
+    void clearLoopRange();
+    bool isLoopEnabled() const { return m_loopEnabled; }
+    double loopStartBeat() const { return m_loopStart; }
+    double loopEndBeat() const { return m_loopEnd; }
+    void setMetronomeEnabled(bool enabled);
+    bool isMetronomeEnabled() const { return m_metronomeEnabled; }
+    // After a song edit: the schedule is rebuilt around the running clock and voices.
+    void rescheduleIfPlaying();
+    // Index of the first event at or after the beat (less 1e-9); the count when none.
+    int cursorForBeat(double beat) const;
+
+    // Previews, all on channel 13.
+    void previewNoteOn(int key, const QString& instrumentId, int velocity);
+    void previewNoteOff(int key);
+    // General MIDI program 0, each pitch released 600 ms later.
+    void previewChord(const QList<int>& pitches, int velocity);
+    // Timed from the call; `beatsPerBar` does not change the preview.
+    void previewVariant(const LoopVariant& variant, const QString& instrumentId, int bpm,
+                        double beatsPerBar);
+    void stopPreview();
+
+    // The voice mix from a beat through the default output; silent without a device.
+    void startVoicePlayback(double fromBeat);
+    void stopVoicePlayback();
+    // Voice mixes rendered so far; a seek or a loop wrap on an unchanged song adds none.
+    int voiceMixRenderCount() const { return m_voiceMix.renderCount(); }
+
+    // Replaces the clock the transport reads; not while playing.
+    void setClock(std::unique_ptr<PlaybackClock> clock);
+
+signals:
+    void playheadChanged(double beat);
+    void playingChanged(bool playing);
+
+private slots:
+    void onTick();
+
+private:
+    void buildSchedule();
+    bool canPlay() const;
+    double currentBeat() const;
+    double beatsPerSecond() const;
+    double framesPerBeat() const;
+    double songEndBeat() const;
+    void sendDueEvents(double beat);
+    void setupPreviewChannel(const QString& instrumentId);
+
+    SoundfontPlayer* m_player = nullptr;
+    LoopLibrary* m_loops = nullptr;
+    InstrumentLibrary* m_instruments = nullptr;
+    Project* m_project = nullptr;
+    QList<ScheduledEvent> m_schedule;
+    double m_scheduleEnd = 0;
+    int m_cursor = 0;
+    QTimer* m_timer = nullptr;
+    std::unique_ptr<PlaybackClock> m_clock;
+    double m_startBeat = 0;
+    double m_playhead = 0;
+    bool m_playing = false;
+    bool m_loopEnabled = false;
+    double m_loopStart = 0;
+    double m_loopEnd = 0;
+    bool m_metronomeEnabled = false;
+    QString m_previewInstrument;
+    QString m_voiceFolder;
+    QBuffer* m_voiceSource = nullptr;
+    // Not a Qt child: it must go before its source, which a parent's teardown (children in
+    // creation order) would delete first.
+    std::unique_ptr<QAudioSink> m_voiceOutput;
+    VoiceMixCache m_voiceMix;
 };

@@ -8,9 +8,11 @@ int runAudioRecorderTests(int argc, char** argv);
 int runMidiExportTests(int argc, char** argv);
 int runMidiFileTests(int argc, char** argv);
 int runNoteRenderingTests(int argc, char** argv);
+int runPlaybackEngineTests(int argc, char** argv);
 int runPlaybackScheduleTests(int argc, char** argv);
 int runShippedContentTests(int argc, char** argv);
 int runSoundfontPlayerTests(int argc, char** argv);
+int runVoicePlaybackTests(int argc, char** argv);
 int runVoiceTuningTests(int argc, char** argv);
 
 int main(int argc, char** argv)
@@ -21,6 +23,7 @@ int main(int argc, char** argv)
         runSoundfontPlayerTests,
         runNoteRenderingTests,
         runPlaybackScheduleTests,
+        runPlaybackEngineTests,
         runMidiFileTests,
         runMidiExportTests,
         runShippedContentTests,
@@ -28,5 +31,6 @@ int main(int argc, char** argv)
         runVoiceTuningTests,
         runAudioExportTests,
         runAudioRecorderTests,
+        runVoicePlaybackTests,
     });
 }

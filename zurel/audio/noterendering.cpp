@@ -1,0 +1,165 @@
+#include "playbackengine.h"
+
+#include "soundfontplayer.h"
+
+#include "zurel/content/instrumentlibrary.h"
+#include "zurel/content/looplibrary.h"
+#include "zurel/model/chordmapper.h"
+#include "zurel/model/chordvoicer.h"
+#include "zurel/model/humanizer.h"
+#include "zurel/model/project.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTolerance = 1e-9;
+constexpr int kChordVelocity = 72;
+constexpr int kChordOctave = 4;
+
+void sortByStart(QList<NoteEvent>& notes)
+{
+    std::sort(notes.begin(), notes.end(),
+              [](const NoteEvent& a, const NoteEvent& b) { return a.startBeat < b.startBeat; });
+}
+
+// A pattern's bars are bars of the rhythm's own meter. A meter read from a package is not
+// checked, so the result may be zero, negative or not finite; callers then play nothing.
+double patternLengthBeats(const LoopVariant& variant, const Rhythm* rhythm, double songBarLength)
+{
+    double barLength = songBarLength;
+    if (rhythm) {
+        const TimeSignature& meter = rhythm->timeSignature;
+        if (meter.denominator == 0)
+            return 0;
+        barLength = meter.numerator * 4.0 / meter.denominator;
+    }
+    return variant.durationBars * barLength;
+}
+
+QList<NoteEvent> renderLoopBlock(const Project& project, const Track& track,
+                                 const LoopBlock& block, const LoopLibrary& loops,
+                                 double barLength)
+{
+    const LoopVariant* variant = loops.findVariant(block.layerId, block.section,
+                                                   block.variantIndex);
+    if (!variant)
+        return {};
+    const Rhythm* rhythm = loops.findRhythm(block.rhythmId);
+    const LoopLayer* layer = loops.findLayer(block.layerId);
+    const GrooveTemplate* groove = loops.grooveForRhythm(block.rhythmId);
+
+    const double patternLength = patternLengthBeats(*variant, rhythm, barLength);
+    if (!(patternLength > 0) || !std::isfinite(patternLength))
+        return {};
+    const double blockLength = block.durationBeats;
+    const double blockEnd = blockLength - kTolerance;
+    if (!(blockEnd > 0) || variant->notes.isEmpty())
+        return {};
+
+    const bool pitched = !layer || layer->pitched;
+    QList<NoteEvent> notes;
+    // Offsets are multiples, not a running sum, so a long block cannot stall on rounding.
+    for (qint64 repeat = 0;; ++repeat) {
+        const double offset = double(repeat) * patternLength;
+        if (!(offset < blockEnd))
+            break;
+        for (const NoteEvent& pattern : variant->notes) {
+            const double rel = pattern.startBeat + offset;
+            if (!(rel < blockEnd))
+                continue;
+            NoteEvent note;
+            note.startBeat = block.startBeat + rel;
+            note.durationBeats = std::min(pattern.durationBeats, blockLength - rel);
+            note.velocity = pattern.velocity;
+            if (pitched) {
+                const HarmonyDegreeEvent* chord = project.harmonyTrack.eventAt(note.startBeat,
+                                                                               barLength);
+                note.pitch = chord ? ChordMapper::mapPitch(pattern.pitch, project.keySignature,
+                                                           chord->degree)
+                                   : ChordMapper::transposeToKey(pattern.pitch,
+                                                                 project.keySignature);
+            } else {
+                note.pitch = pattern.pitch; // drum keys are sounds, never transposed
+            }
+            notes.append(note);
+        }
+    }
+    // Each block restarts the track's random sequence, so every block repeats its jitter.
+    return Humanizer::apply(notes, track.humanize, groove, barLength);
+}
+
+} // namespace
+
+QList<NoteEvent> PlaybackEngine::renderTrackNotes(const Project& project, const Track& track,
+                                                  const LoopLibrary* loops)
+{
+    const double barLength = project.timeSignature.barLength();
+
+    QList<NoteEvent> melody;
+    for (const MelodyBlock& block : track.melodyBlocks) {
+        for (const NoteEvent& note : block.notes) {
+            if (!(note.startBeat < block.durationBeats))
+                continue;
+            NoteEvent placed = note;
+            placed.startBeat += block.startBeat;
+            melody.append(placed);
+        }
+    }
+    QList<NoteEvent> result = Humanizer::apply(melody, track.humanize, nullptr, barLength);
+
+    if (loops) {
+        for (const LoopBlock& block : track.loopBlocks)
+            result.append(renderLoopBlock(project, track, block, *loops, barLength));
+    }
+    sortByStart(result);
+    return result;
+}
+
+QList<NoteEvent> PlaybackEngine::renderHarmonyNotes(const Project& project)
+{
+    const double barLength = project.timeSignature.barLength();
+    QList<NoteEvent> result;
+    for (const HarmonyBlock& block : project.harmonyTrack.blocks) {
+        for (const HarmonyDegreeEvent& event : block.events) {
+            const QList<int> pitches = ChordVoicer::chordPitches(
+                project.keySignature, event.degree, event.extension, kChordOctave);
+            for (int pitch : pitches) {
+                NoteEvent note;
+                note.pitch = pitch;
+                note.startBeat = block.barIndex * barLength + event.startBeat;
+                note.durationBeats = event.durationBeats;
+                note.velocity = kChordVelocity;
+                result.append(note);
+            }
+        }
+    }
+    sortByStart(result);
+    return result;
+}
+
+void PlaybackEngine::configureChannel(SoundfontPlayer* player, InstrumentLibrary* library,
+                                      int channel, const QString& instrumentId)
+{
+    if (!player)
+        return;
+    const Instrument* instrument = library ? library->find(instrumentId) : nullptr;
+    if (!instrument) {
+        player->selectGmProgram(channel, 0);
+        return;
+    }
+    // Copied: loading a bank must not depend on the library's list staying put.
+    const Instrument chosen = *instrument;
+    if (chosen.source == InstrumentSource::CustomRecordedBank
+        && library->customBankAvailable(chosen)) {
+        if (!player->instrumentBankLoaded(chosen.id))
+            player->loadInstrumentBank(chosen.id, library->customBankAbsolutePath(chosen));
+        if (player->selectInstrumentBank(channel, chosen.id))
+            return;
+    }
+    if (chosen.category == InstrumentCategory::Percussion)
+        player->selectGmDrums(channel);
+    else
+        player->selectGmProgram(channel, library->effectiveGmProgram(chosen));
+}
