@@ -2,6 +2,7 @@
 // 3 minutes, no voice) to WAV and MP3 through the shipped General MIDI bank, against the
 // command-line renderer on the same song's MIDI file (fluidsynth, then lame for MP3), in the
 // same run, and prints the time ratios.
+#include "testsupport/copyfolder.h"
 #include "zurel/audio/audioexporter.h"
 #include "zurel/audio/midiexporter.h"
 #include "zurel/content/instrumentlibrary.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -25,19 +25,6 @@ namespace {
 constexpr int kBpm = 96;
 constexpr double kSongBeats = 288; // 3 minutes at 96 bpm
 constexpr int kTracks = 8;
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 // Layers of the shipped 4/4 rhythms, each on a track with one block over the whole song.
 bool fillSong(Project& song, const LoopLibrary& loops)
@@ -112,7 +99,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("loops"));
-    if (!dir.isValid() || !copyTree(QStringLiteral(ZUREL_RESOURCES_DIR "/loops"), root)) {
+    if (!dir.isValid() || !testsupport::copyFolder(QStringLiteral(ZUREL_RESOURCES_DIR "/loops"), root)) {
         std::fprintf(stderr, "cannot copy the shipped loops\n");
         return 1;
     }

@@ -1,6 +1,7 @@
 // Prints how long the loop library takes to reload and how long one catalogue refresh plus
 // one install takes against a server on 127.0.0.1. Figures only; nothing is asserted.
 #include "common/savefile.h"
+#include "testsupport/copyfolder.h"
 #include "testsupport/loopbackhttpserver.h"
 #include "zurel/content/contentcatalog.h"
 #include "zurel/content/contentdownloadmanager.h"
@@ -39,19 +40,6 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (!QDir().mkpath(QFileInfo(target).absolutePath())
-            || !orvane::saveFile(target, readFile(source)))
-            return false;
-    }
-    return true;
 }
 
 // A package about the size of a shipped one: 4 layers, 4 sections with 2 variants, 2 bars
@@ -123,7 +111,7 @@ int main(int argc, char** argv)
         return 1;
 
     const QString shipped = dir.path() + "/shipped/loops";
-    if (!copyTree(QStringLiteral(ZUREL_SHIPPED_LOOPS_DIR), shipped))
+    if (!testsupport::copyFolder(QStringLiteral(ZUREL_SHIPPED_LOOPS_DIR), shipped))
         return 1;
     const QString generated = dir.path() + "/generated/loops";
     QDir().mkpath(generated + "/installed");

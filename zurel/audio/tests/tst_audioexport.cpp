@@ -1,6 +1,7 @@
 #include "audiofixtures.h"
 #include "soundfiles.h"
 
+#include "testsupport/copyfolder.h"
 #include "testsupport/filesizelimit.h"
 #include "zurel/audio/audiodecoder.h"
 #include "zurel/audio/audioexporter.h"
@@ -9,7 +10,6 @@
 #include "zurel/model/project.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,19 +77,6 @@ double peak(const QList<float>& samples)
     for (float v : samples)
         best = std::max(best, double(std::fabs(v)));
     return best;
-}
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -527,7 +514,7 @@ void AudioExportTest::exportWav_ShippedSong_LoudThroughRealBank()
     if (!QFileInfo::exists(QStringLiteral(TIMGM_BANK)))
         QSKIP("timgm6mb-soundfont is not installed");
     const QString root = path(QStringLiteral("loops"));
-    QVERIFY(copyTree(shipped, root));
+    QVERIFY(testsupport::copyFolder(shipped, root));
     InstrumentLibrary instruments(path(QStringLiteral("sf")));
     instruments.loadBuiltinGmInstruments();
     LoopLibrary loops(root, &instruments);

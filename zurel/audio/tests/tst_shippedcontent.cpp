@@ -1,5 +1,6 @@
 #include "audiofixtures.h"
 
+#include "testsupport/copyfolder.h"
 #include "zurel/audio/channelplan.h"
 #include "zurel/audio/midiexporter.h"
 #include "zurel/audio/playbackengine.h"
@@ -10,7 +11,6 @@
 #include "zurel/model/project.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -27,19 +27,6 @@ namespace {
 const QString kRhythm = QStringLiteral("tropical_cumbia");
 constexpr int kBpm = 96;
 constexpr double kSongBeats = 32; // 8 bars of 4/4
-
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        if (!QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 struct Wav
 {
@@ -140,7 +127,7 @@ void ShippedContentTest::initTestCase()
     QVERIFY(m_dir.isValid());
     // A copy: the library writes its manifest into its folder.
     const QString root = m_dir.filePath(QStringLiteral("loops"));
-    QVERIFY(copyTree(shipped, root));
+    QVERIFY(testsupport::copyFolder(shipped, root));
     m_instruments = std::make_unique<InstrumentLibrary>(m_dir.filePath(QStringLiteral("sf")));
     m_instruments->loadBuiltinGmInstruments();
     m_loops = std::make_unique<LoopLibrary>(root, m_instruments.get());

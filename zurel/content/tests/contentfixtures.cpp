@@ -28,18 +28,6 @@ bool writeJson(const QString& path, const QByteArray& json)
     return writeFile(path, json);
 }
 
-bool copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
-        if (!writeFile(target, readFile(source)))
-            return false;
-    }
-    return true;
-}
-
 QString serverFile(const QString& relativePath)
 {
     return QStringLiteral(CONTENT_SERVER_FIXTURES_DIR) + QLatin1Char('/') + relativePath;

@@ -22,8 +22,6 @@ namespace contentfixtures {
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
 bool writeJson(const QString& path, const QByteArray& json);
-// Copies a folder tree; false when any file could not be copied.
-bool copyTree(const QString& from, const QString& to);
 
 // A file of the content server fixtures, by its path on the server ("content/x.content.json").
 QString serverFile(const QString& relativePath);

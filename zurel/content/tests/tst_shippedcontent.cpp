@@ -1,6 +1,7 @@
 #include "contentfixtures.h"
 
 #include "common/pathsegment.h"
+#include "testsupport/copyfolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,7 @@ void TestShippedContent::initTestCase()
 {
     // Loaded from a copy: a reload writes the manifest into its folder.
     QVERIFY(m_copy.isValid());
-    QVERIFY(contentfixtures::copyTree(kShipped, m_copy.path()));
+    QVERIFY(testsupport::copyFolder(kShipped, m_copy.path()));
     m_instruments = std::make_unique<InstrumentLibrary>(m_copy.path() + "/soundfonts");
     m_instruments->loadBuiltinGmInstruments();
     for (const Instrument& instrument : m_instruments->instruments())
