@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPair>
 #include <QSet>
 
 #include <algorithm>
@@ -133,25 +134,30 @@ void VectorDocument::normalizeZ()
     renumber(shapes());
 }
 
-void VectorDocument::bringToFront(const QList<VectorShape*>& list)
+namespace {
+
+// The shapes in z order, split into the chosen ones and the rest, each keeping its order.
+QPair<QList<VectorShape*>, QList<VectorShape*>> splitChosen(const QList<VectorShape*>& all,
+                                                            const QList<VectorShape*>& list)
 {
     const QSet<VectorShape*> moving(list.begin(), list.end());
-    QList<VectorShape*> rest;
-    QList<VectorShape*> chosen;
-    const QList<VectorShape*> all = shapes();
+    QPair<QList<VectorShape*>, QList<VectorShape*>> split;
     for (VectorShape* shape : all)
-        (moving.contains(shape) ? chosen : rest).append(shape);
+        (moving.contains(shape) ? split.first : split.second).append(shape);
+    return split;
+}
+
+} // namespace
+
+void VectorDocument::bringToFront(const QList<VectorShape*>& list)
+{
+    const auto [chosen, rest] = splitChosen(shapes(), list);
     renumber(rest + chosen);
 }
 
 void VectorDocument::sendToBack(const QList<VectorShape*>& list)
 {
-    const QSet<VectorShape*> moving(list.begin(), list.end());
-    QList<VectorShape*> rest;
-    QList<VectorShape*> chosen;
-    const QList<VectorShape*> all = shapes();
-    for (VectorShape* shape : all)
-        (moving.contains(shape) ? chosen : rest).append(shape);
+    const auto [chosen, rest] = splitChosen(shapes(), list);
     renumber(chosen + rest);
 }
 

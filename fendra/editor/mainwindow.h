@@ -19,6 +19,7 @@ class ToolSelector;
 class UndoStack;
 class VectorCanvas;
 class VectorDocument;
+class VectorShape;
 struct ShapeStyle;
 
 // The drawing editor's window: owns the document and every editor service, builds the
@@ -105,6 +106,7 @@ private:
     void syncReferenceControls();
     void syncZoomControls(int percent);
     void recordEdit();
+    void reorderSelection(void (VectorDocument::*reorder)(const QList<VectorShape*>&));
     // A pending merged style or text edit becomes its own step now.
     void flushMergedEdit();
     void warn(const QString& text);

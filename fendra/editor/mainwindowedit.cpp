@@ -167,40 +167,33 @@ void MainWindow::alignSelectionV(VerticalAlign a)
     recordEdit();
 }
 
-void MainWindow::bringSelectionToFront()
+void MainWindow::reorderSelection(void (VectorDocument::*reorder)(const QList<VectorShape*>&))
 {
     const QList<VectorShape*> selected = document->selectedShapes();
     if (selected.isEmpty())
         return;
-    document->bringToFront(selected);
+    (document->*reorder)(selected);
     recordEdit();
+}
+
+void MainWindow::bringSelectionToFront()
+{
+    reorderSelection(&VectorDocument::bringToFront);
 }
 
 void MainWindow::raiseSelection()
 {
-    const QList<VectorShape*> selected = document->selectedShapes();
-    if (selected.isEmpty())
-        return;
-    document->raiseOne(selected);
-    recordEdit();
+    reorderSelection(&VectorDocument::raiseOne);
 }
 
 void MainWindow::lowerSelection()
 {
-    const QList<VectorShape*> selected = document->selectedShapes();
-    if (selected.isEmpty())
-        return;
-    document->lowerOne(selected);
-    recordEdit();
+    reorderSelection(&VectorDocument::lowerOne);
 }
 
 void MainWindow::sendSelectionToBack()
 {
-    const QList<VectorShape*> selected = document->selectedShapes();
-    if (selected.isEmpty())
-        return;
-    document->sendToBack(selected);
-    recordEdit();
+    reorderSelection(&VectorDocument::sendToBack);
 }
 
 void MainWindow::onSelectionChanged()

@@ -63,7 +63,7 @@ QRectF SelectionTool::selectionRect() const
     // The scene's selected items, not the document's z-sorted list: the union does not
     // depend on the order, and this runs on every paint.
     const QList<QGraphicsItem*> selected = canvas->document->scene()->selectedItems();
-    QList<const VectorShape*> shapes;
+    bool any = false;
     double left = std::numeric_limits<double>::max();
     double top = left;
     double right = std::numeric_limits<double>::lowest();
@@ -72,17 +72,15 @@ QRectF SelectionTool::selectionRect() const
         const auto* shape = dynamic_cast<const VectorShape*>(item);
         if (!shape)
             continue;
-        shapes.append(shape);
+        any = true;
         // Mapped by hand, not united: QRectF::united skips a box of zero size.
-        const QRectF box = shape->sceneTransform().mapRect(outlineBounds.bounds(shape));
+        const QRectF box = shape->sceneTransform().mapRect(shape->outlinePath().boundingRect());
         left = std::min(left, box.left());
         top = std::min(top, box.top());
         right = std::max(right, box.right());
         bottom = std::max(bottom, box.bottom());
     }
-    if (outlineBounds.size() > 2 * shapes.size() + 64)
-        outlineBounds.retainOnly(shapes);
-    if (shapes.isEmpty())
+    if (!any)
         return QRectF();
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }

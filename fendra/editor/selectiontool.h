@@ -1,7 +1,6 @@
 #pragma once
 
 #include "fendra/editor/canvastool.h"
-#include "fendra/editor/outlineboundscache.h"
 
 #include <QList>
 #include <QRectF>
@@ -89,6 +88,4 @@ private:
     void doubleClickWhileEditing(const QPointF& p);
     void drawSelectionOverlay(QPainter* painter) const;
     void drawAnchorOverlay(QPainter* painter) const;
-
-    mutable OutlineBoundsCache outlineBounds;
 };

@@ -263,7 +263,7 @@ bool rsvgDrawsDropShadows(const QString& folder, QString* message)
     return QImage(png).pixelColor(65, 65).alpha() > 200;
 }
 
-// feDropShadow written out as the primitives the filter specification defines it by,
+// feDropShadow written out as the blur, offset, flood and merge primitives it stands for,
 // for a librsvg that does not know it (it then drops the whole element).
 QByteArray expandDropShadows(const QByteArray& svg)
 {
