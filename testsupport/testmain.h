@@ -2,6 +2,8 @@
 
 #include "testsupport/temporaryhome.h"
 
+#include "testsupport/suiteregistry.h"
+
 #include <cstdio>
 #include <initializer_list>
 
@@ -15,10 +17,9 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace testsupport {
 
-using TestSuite = int (*)(int argc, char** argv);
-
 // The body of every test binary's main(): a temporary home before anything else, so no
-// test can reach the real one, then the application object, then each suite in turn.
+// test can reach the real one, then the application object, then each listed suite in
+// turn and after them the suites that registered themselves (ORVANE_REGISTER_SUITE).
 // Returns the number of failed suites' failures added up.
 template <typename Application>
 int runTestSuites(int argc, char** argv, std::initializer_list<TestSuite> suites)
@@ -31,6 +32,8 @@ int runTestSuites(int argc, char** argv, std::initializer_list<TestSuite> suites
     Application app(argc, argv);
     int failures = 0;
     for (TestSuite suite : suites)
+        failures += suite(argc, argv);
+    for (TestSuite suite : registeredSuites())
         failures += suite(argc, argv);
     return failures;
 }

@@ -1,0 +1,11 @@
+#include "suiteregistry.h"
+
+namespace testsupport {
+
+std::vector<TestSuite>& registeredSuites()
+{
+    static std::vector<TestSuite> suites;
+    return suites;
+}
+
+} // namespace testsupport
