@@ -4,9 +4,13 @@
 #include <QList>
 #include <QObject>
 
+#include <memory>
+
 class Project;
 
 // Undo history of whole-song snapshots (Project::toJson), at most 100 of them.
+// Consecutive snapshots share the parts of the song an edit left alone, so a held
+// snapshot costs about what its edit changed.
 class UndoStack : public QObject
 {
     Q_OBJECT
@@ -15,6 +19,7 @@ public:
     static constexpr int kMaxSnapshots = 100;
 
     explicit UndoStack(QObject* parent = nullptr);
+    ~UndoStack() override;
 
     // Records the song after an edit, unless it equals the current entry.
     void snapshot(const Project& project);
@@ -28,15 +33,16 @@ public:
     // Emits availabilityChanged for the current state.
     void notify();
 
-    int currentIndex() const { return m_index; }
-    int count() const { return int(m_snapshots.size()); }
+    int currentIndex() const;
+    int count() const;
 
 signals:
     void availabilityChanged(bool canUndo, bool canRedo);
 
 private:
+    struct History;
+
     void emitAvailability();
 
-    QList<QJsonObject> m_snapshots; // oldest first
-    int m_index = -1;               // the entry equal to the live song
+    std::unique_ptr<History> m_history;
 };
