@@ -1,5 +1,6 @@
 // The drawing editor's start-up as qMain runs it, ending at the first paint of its window.
 #include "bench/firstpaint/quitatfirstpaint.h"
+#include "common/qtspanish.h"
 #include "fendra/editor/mainwindow.h"
 #include "fendra/editor/qmain.h"
 
@@ -12,7 +13,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QuitAtFirstPaint quitter;
     app.installEventFilter(&quitter);
-    installQtSpanish(app);
+    orvane::installQtSpanish(app);
     app.installEventFilter(new orvane::IgualadorSimbolos(&app));
     QApplication::setApplicationName(QStringLiteral("Fendra"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));

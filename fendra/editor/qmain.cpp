@@ -2,14 +2,10 @@
 
 #include "fendra/editor/mainwindow.h"
 
+#include "common/qtspanish.h"
 #include "glyphs/igualadorsimbolos.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
-
-#include <memory>
 
 QString projectIdFromArguments(const QStringList& arguments)
 {
@@ -19,21 +15,10 @@ QString projectIdFromArguments(const QStringList& arguments)
     return arguments.at(at + 1);
 }
 
-bool installQtSpanish(QCoreApplication& app)
-{
-    auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QLocale(QStringLiteral("es")), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    translator->setParent(&app);
-    app.installTranslator(translator.release());
-    return true;
-}
-
 int qMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    installQtSpanish(app);
+    orvane::installQtSpanish(app);
     app.installEventFilter(new orvane::IgualadorSimbolos(&app));
     QApplication::setApplicationName(QStringLiteral("Fendra"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));

@@ -3,14 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-class QCoreApplication;
-
 // The program's entry: the application, the glyph sizing, the window, the project named
 // on the command line, the event loop.
 int qMain(int argc, char** argv);
 
 // The id after the first exact "--proyecto"; empty when there is none or nothing follows.
 QString projectIdFromArguments(const QStringList& arguments);
-
-// Qt's own Spanish texts ("Aceptar", "Cancelar"); false when they are not installed.
-bool installQtSpanish(QCoreApplication& app);

@@ -3,6 +3,7 @@
 #include "testsupport/testselect.h"
 
 #include "fendra/editor/colorpalette.h"
+#include "common/qtspanish.h"
 #include "fendra/editor/qmain.h"
 #include "fendra/editor/stylepanel.h"
 #include "fendra/editor/vectorcanvas.h"
@@ -241,7 +242,7 @@ void TestMainWindow::paletteStroke_reachesSelectedShapes()
 
 void TestMainWindow::qtSpanish_standardButtonsReadAceptar()
 {
-    QVERIFY(installQtSpanish(*qApp));
+    QVERIFY(orvane::installQtSpanish(*qApp));
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Fendra"), QStringLiteral("x"),
                     QMessageBox::Ok | QMessageBox::Cancel);
     const QString ok = box.button(QMessageBox::Ok)->text();

@@ -4,6 +4,7 @@
 #include "testsupport/testselect.h"
 
 #include "fendra/editor/canvaspainting.h"
+#include "common/qtspanish.h"
 #include "fendra/editor/qmain.h"
 #include "fendra/editor/vectorcanvas.h"
 
@@ -64,7 +65,7 @@ void TestMainWindowScreenshots::initTestCase()
     qApp->installEventFilter(glyphFilter);
     // As the program starts: Qt's own dialogs in Spanish
     if (testsupport::onRealXServer())
-        QVERIFY(installQtSpanish(*qApp));
+        QVERIFY(orvane::installQtSpanish(*qApp));
 }
 
 void TestMainWindowScreenshots::cleanupTestCase()
