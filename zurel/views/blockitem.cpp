@@ -2,10 +2,35 @@
 
 #include "zurel/views/arrangercolors.h"
 
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
+
+namespace {
+
+// Laid-out labels by font and text: a song repeats a handful of labels, and every scene
+// rebuild (each drag step) makes new items that would lay them out again. GUI thread only.
+const QStaticText& laidOutLabel(const QFont& font, const QString& label)
+{
+    static QHash<QString, QStaticText> cache;
+    if (cache.size() > 1024)
+        cache.clear();
+    const QString key = font.key() + QLatin1Char('\n') + label;
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        QStaticText text(label);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(QTransform(), font);
+        found = cache.insert(key, text);
+    }
+    return *found;
+}
+
+} // namespace
 
 BlockItem::BlockItem(const QRectF& rect, BlockKind kind, int track, int index,
                      const QString& label)
@@ -45,12 +70,19 @@ void BlockItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
     painter->setFont(font);
     painter->setPen(Qt::white);
     // The view zooms by scaling x; the label is drawn unscaled so it stays readable at every
-    // zoom, in the block's zoomed width. drawText clips: a long label is cut, not elided.
+    // zoom, in the block's zoomed width, left-aligned and vertically centred; a label too
+    // long for its block is cut, not elided.
     const qreal scale = painter->worldTransform().m11();
     const qreal zoom = scale > 0 ? scale : 1.0;
+    const QRectF box(r.x() * zoom + 4, r.y() + 1, r.width() * zoom - 6, r.height() - 2);
+    if (box.width() <= 0)
+        return;
+    const QStaticText& text = laidOutLabel(font, label);
+    const QSizeF size = text.size();
     painter->save();
     painter->scale(1.0 / zoom, 1.0);
-    painter->drawText(QRectF(r.x() * zoom + 4, r.y() + 1, r.width() * zoom - 6, r.height() - 2),
-                      Qt::AlignLeft | Qt::AlignVCenter, label);
+    if (size.width() > box.width() || size.height() > box.height())
+        painter->setClipRect(box, Qt::IntersectClip);
+    painter->drawStaticText(QPointF(box.x(), box.y() + (box.height() - size.height()) / 2), text);
     painter->restore();
 }

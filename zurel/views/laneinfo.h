@@ -23,6 +23,14 @@ struct LaneInfo
     QString groupKey;      // GroupHeader only
     bool collapsed = false; // GroupHeader only
     int count = 0;         // GroupHeader only: tracks in the group
+
+    friend bool operator==(const LaneInfo& a, const LaneInfo& b)
+    {
+        return a.kind == b.kind && a.index == b.index && a.top == b.top && a.height == b.height
+               && a.label == b.label && a.groupKey == b.groupKey && a.collapsed == b.collapsed
+               && a.count == b.count;
+    }
+    friend bool operator!=(const LaneInfo& a, const LaneInfo& b) { return !(a == b); }
 };
 
 Q_DECLARE_METATYPE(LaneInfo)

@@ -4,23 +4,30 @@
 #include "zurel/model/keysignature.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-// The label font and its metrics for the last pixel size asked for: every note in view
-// asks for the same one at each paint.
-const QFontMetrics& labelMetrics(QFont& font)
+// Label widths by font (its key holds the pixel size): every note in view asks for the
+// same few at each paint, and a QFontMetrics per note and paint is what labels would
+// otherwise cost.
+int labelWidth(const QFont& font, int pitchClass)
 {
-    static QFont lastFont;
-    static QFontMetrics lastMetrics(lastFont);
-    if (font != lastFont) {
-        lastFont = font;
-        lastMetrics = QFontMetrics(font);
+    static QHash<QString, std::array<int, 12>> widths;
+    const QString key = font.key();
+    auto found = widths.constFind(key);
+    if (found == widths.cend()) {
+        const QFontMetrics metrics(font);
+        std::array<int, 12> row{};
+        for (int pc = 0; pc < 12; ++pc)
+            row[size_t(pc)] = metrics.horizontalAdvance(KeySignature::solfegeName(pc));
+        found = widths.insert(key, row);
     }
-    return lastMetrics;
+    return (*found)[size_t(pitchClass)];
 }
 
 } // namespace
@@ -31,11 +38,6 @@ NoteItem::NoteItem(const QRectF& rect, int pitch, int noteIndex)
 {
     setData(0, noteIndex);
     setFlags(ItemIsSelectable);
-}
-
-int NoteItem::noteIndex() const
-{
-    return data(0).toInt();
 }
 
 void NoteItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
@@ -53,14 +55,12 @@ void NoteItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget
     const QRect device = painter->transform().mapRect(r).toRect();
     if (device.height() < 11)
         return;
-    // No label is narrower than two 9 px letters.
-    if (device.width() < 6 + 9)
-        return;
     QFont font = painter->font();
     font.setPixelSize(std::clamp(int(device.height() * 0.55), 9, 15));
-    const QString label = KeySignature::solfegeName(pitch % 12);
-    if (labelMetrics(font).horizontalAdvance(label) + 6 > device.width())
+    const int pitchClass = ((pitch % 12) + 12) % 12;
+    if (labelWidth(font, pitchClass) + 6 > device.width())
         return;
+    const QString label = KeySignature::solfegeName(pitchClass);
     painter->save();
     painter->resetTransform();
     painter->setFont(font);

@@ -16,5 +16,4 @@ public:
                QWidget* widget) override;
 
     int pitch = 60; // for the label
-    int noteIndex() const;
 };

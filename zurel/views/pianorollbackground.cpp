@@ -18,7 +18,7 @@ using namespace pianoroll;
 namespace {
 
 constexpr double kHatchSpacing = 10.0;
-constexpr int kLinePieceHeight = 64; // device pixels
+constexpr int kLinePieceHeight = 90; // device pixels
 
 bool rowMeets(int pitch, const QRectF& exposed)
 {
@@ -62,13 +62,13 @@ void paintPianoRollBackground(QPainter* painter, const QRectF& exposed, const Pr
         if (scale.contains(pitch % 12) || !rowMeets(pitch, exposed))
             continue;
         const QRectF row(exposed.left(), pitchToSceneY(pitch), exposed.width(), kRowHeight);
-        if (!qEnvironmentVariableIsSet("PRX_NOTINT")) painter->fillRect(row, colours[1]);
-        if (!qEnvironmentVariableIsSet("PRX_NOHATCH")) hatchRow(painter, row, hatch);
+        painter->fillRect(row, colours[1]);
+        hatchRow(painter, row, hatch);
     }
 
     const double beatsPerBar = project->timeSignature.barLength();
     const int chordAlpha = ThemeManager::instance()->dark ? 70 : 38;
-    if (!qEnvironmentVariableIsSet("PRX_NOCHORD")) for (const HarmonyBlock& block : project->harmonyTrack.blocks) {
+    for (const HarmonyBlock& block : project->harmonyTrack.blocks) {
         for (const HarmonyDegreeEvent& chord : block.events) {
             const double start = block.barIndex * beatsPerBar + chord.startBeat;
             const double left = start * kBeatWidth;
@@ -89,26 +89,27 @@ void paintPianoRollBackground(QPainter* painter, const QRectF& exposed, const Pr
         }
     }
 
-    QPen rowPen(colours[2], 0);
-    rowPen.setCosmetic(true);
-    painter->setPen(rowPen);
-    for (int row = kRowCount; row >= 0; --row) {
-        const double y = row * kRowHeight;
-        if (y >= exposed.top() && y <= exposed.bottom())
-            painter->drawLine(QPointF(exposed.left(), y), QPointF(exposed.right(), y));
-    }
-
-    const double base = project->timeSignature.isCompound ? 1.5 : 1.0;
-    if (qEnvironmentVariableIsSet("PRX_NOLINES")) return;
-    if (!(stepBeats > 0))
-        return;
-    // Filled in device pixels, in pieces short enough that the raster engine blends each
-    // on this thread: a translucent line the height of the view is otherwise split over
-    // its thread pool, which costs more than the line.
+    // Lines are filled in device pixels: a translucent cosmetic line is drawn pixel by
+    // pixel and, the width or height of the view long, split over the raster engine's
+    // thread pool, which costs more than the line; a one-pixel rectangle, in pieces of
+    // fewer than 96 rows, is blended at once on this thread.
     const QTransform toDevice = painter->transform();
     const QRect device = toDevice.mapRect(exposed).toAlignedRect();
     painter->save();
     painter->resetTransform();
+    for (int row = kRowCount; row >= 0; --row) {
+        const double y = row * kRowHeight;
+        if (y >= exposed.top() && y <= exposed.bottom()) {
+            const int deviceY = int(std::floor(toDevice.map(QPointF(0, y)).y()));
+            painter->fillRect(QRect(device.left(), deviceY, device.width(), 1), colours[2]);
+        }
+    }
+
+    const double base = project->timeSignature.isCompound ? 1.5 : 1.0;
+    if (!(stepBeats > 0)) {
+        painter->restore();
+        return;
+    }
     const double lastBeat = exposed.right() / kBeatWidth + base;
     double t = std::floor(std::max(0.0, exposed.left() / kBeatWidth - base) / stepBeats) * stepBeats;
     for (; t <= lastBeat; t += stepBeats) {

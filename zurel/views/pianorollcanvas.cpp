@@ -56,14 +56,33 @@ QString modeWord(KeyMode mode)
     }
 }
 
+// Items the scene has not polished yet are each looked up in its pending list when
+// removed, which makes removing thousands of them quadratic: polish them first.
+void polishPending(QGraphicsScene* scene)
+{
+    QCoreApplication::sendPostedEvents(scene, QEvent::MetaCall);
+}
+
+// Deletes the items from index `kept` on.
+template <typename Item>
+void dropItemsFrom(QList<Item*>& items, int kept, QGraphicsScene* scene)
+{
+    if (kept >= items.size())
+        return;
+    polishPending(scene);
+    for (int i = int(items.size()) - 1; i >= kept; --i)
+        delete items.at(i);
+    items.resize(kept);
+}
+
 } // namespace
 
 PianoRollCanvas::PianoRollCanvas(QWidget* parent)
     : QWidget(parent)
 {
     scene = new QGraphicsScene(this);
-    // Rebuilt from scratch on every change and drag step: keeping a BSP tree up to date
-    // for items that live one step costs more than scanning them.
+    // Items move at every drag step: keeping a BSP tree up to date for thousands of them
+    // costs more than scanning them.
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     view = new PianoRollGridView(this, this);
     view->setScene(scene);
@@ -88,6 +107,14 @@ PianoRollCanvas::PianoRollCanvas(QWidget* parent)
     connect(keyboard, &PianoKeyboardWidget::keyPressed, this, &PianoRollCanvas::liveNoteOn);
     connect(keyboard, &PianoKeyboardWidget::keyReleased, this, &PianoRollCanvas::liveNoteOff);
     connect(ruler, &TimelineRuler::seekRequested, this, &PianoRollCanvas::onSeekRequested);
+}
+
+PianoRollCanvas::~PianoRollCanvas()
+{
+    // The view's scroll bars signal while QWidget deletes the children, when this object
+    // is no longer a canvas.
+    view->horizontalScrollBar()->disconnect(this);
+    view->verticalScrollBar()->disconnect(this);
 }
 
 void PianoRollCanvas::buildLayout()
@@ -315,12 +342,9 @@ void PianoRollCanvas::updatePlayhead(double beat)
 
 void PianoRollCanvas::rebuildScene()
 {
-    // Items the scene has not polished yet are each looked up in its pending list when
-    // removed, which makes clearing thousands of them quadratic: polish them first.
-    QCoreApplication::sendPostedEvents(scene, QEvent::MetaCall);
-    scene->clear();
-    playheadLine = nullptr;
+    scene->clearSelection();
     if (!project) {
+        removeSceneItems();
         updateCaption();
         return;
     }
@@ -328,6 +352,57 @@ void PianoRollCanvas::rebuildScene()
     scene->setSceneRect(0, 0, beatsPerBar * (project->barCount(8) + 8) * kBeatWidth,
                         kSceneHeight);
 
+    updateGhostItems();
+    const CanvasColors& colours = canvasColors();
+    const MelodyBlock* block = activeBlock();
+    updateNoteItems(block);
+    const bool hint = !block && (activeTrack >= 0 || visibleTracks.isEmpty());
+    if (hint && !hintItem) {
+        hintItem = scene->addSimpleText(
+            tr("Elegí una zurel de melodía en la línea de tiempo para editarla acá."));
+        QFont font;
+        font.setPointSize(11);
+        hintItem->setFont(font);
+        hintItem->setPos(32, 288);
+        hintItem->setZValue(50);
+    } else if (!hint && hintItem) {
+        delete hintItem;
+        hintItem = nullptr;
+    }
+    if (hintItem)
+        hintItem->setBrush(colours[20]);
+
+    if (!playheadLine) {
+        playheadLine = scene->addLine(0, 0, 0, kSceneHeight);
+        playheadLine->setZValue(100);
+    }
+    QPen playheadPen(colours[9], 2);
+    playheadPen.setCosmetic(true);
+    playheadLine->setPen(playheadPen);
+    playheadLine->setPos(0, 0);
+    if (engine) {
+        const double beat = engine->playheadBeat();
+        playheadLine->setPos(beat * kBeatWidth, 0);
+        ruler->setPlayheadBeat(beat);
+    }
+
+    updateCaption();
+    syncRulerAndKeyboard();
+}
+
+void PianoRollCanvas::removeSceneItems()
+{
+    polishPending(scene);
+    scene->clear();
+    ghostItems.clear();
+    noteItems.clear();
+    hintItem = nullptr;
+    playheadLine = nullptr;
+}
+
+void PianoRollCanvas::updateGhostItems()
+{
+    int used = 0;
     int kept = 0;
     for (int index : std::as_const(visibleTracks)) {
         if (index == activeTrack || index < 0 || index >= project->tracks.size())
@@ -337,47 +412,53 @@ void PianoRollCanvas::rebuildScene()
         fill.setAlpha(170);
         QPen outline(colour.darker(140));
         outline.setCosmetic(true);
+        const QBrush brush(fill);
         for (const MelodyBlock& block : std::as_const(project->tracks[index].melodyBlocks)) {
             for (const NoteEvent& note : block.notes) {
-                QGraphicsRectItem* ghost = scene->addRect(
-                    noteRect(block.startBeat + note.startBeat, note.pitch, note.durationBeats),
-                    outline, fill);
-                ghost->setZValue(-1);
+                const QRectF rect =
+                    noteRect(block.startBeat + note.startBeat, note.pitch, note.durationBeats);
+                if (used == ghostItems.size()) {
+                    QGraphicsRectItem* ghost = scene->addRect(rect, outline, brush);
+                    ghost->setZValue(-1);
+                    ghostItems.append(ghost);
+                } else {
+                    QGraphicsRectItem* ghost = ghostItems.at(used);
+                    if (ghost->rect() != rect)
+                        ghost->setRect(rect);
+                    if (ghost->pen() != outline)
+                        ghost->setPen(outline);
+                    if (ghost->brush() != brush)
+                        ghost->setBrush(brush);
+                }
+                ++used;
             }
         }
     }
+    dropItemsFrom(ghostItems, used, scene);
+}
 
-    const CanvasColors& colours = canvasColors();
-    if (const MelodyBlock* block = activeBlock()) {
-        for (int i = 0; i < block->notes.size(); ++i) {
-            const NoteEvent& note = block->notes.at(i);
-            scene->addItem(new NoteItem(
-                noteRect(block->startBeat + note.startBeat, note.pitch, note.durationBeats),
-                note.pitch, i));
+void PianoRollCanvas::updateNoteItems(const MelodyBlock* block)
+{
+    const int count = block ? int(block->notes.size()) : 0;
+    for (int i = 0; i < count; ++i) {
+        const NoteEvent& note = block->notes.at(i);
+        const QRectF rect =
+            noteRect(block->startBeat + note.startBeat, note.pitch, note.durationBeats);
+        if (i == noteItems.size()) {
+            auto* item = new NoteItem(rect, note.pitch, i);
+            scene->addItem(item);
+            noteItems.append(item);
+            continue;
         }
-    } else if (activeTrack >= 0 || visibleTracks.isEmpty()) {
-        auto* hint = scene->addSimpleText(
-            tr("Elegí una zurel de melodía en la línea de tiempo para editarla acá."));
-        hint->setBrush(colours[20]);
-        QFont font;
-        font.setPointSize(11);
-        hint->setFont(font);
-        hint->setPos(32, 288);
-        hint->setZValue(50);
+        NoteItem* item = noteItems.at(i);
+        if (item->rect() != rect)
+            item->setRect(rect);
+        if (item->pitch != note.pitch) {
+            item->pitch = note.pitch;
+            item->update();
+        }
     }
-
-    QPen playheadPen(colours[9], 2);
-    playheadPen.setCosmetic(true);
-    playheadLine = scene->addLine(0, 0, 0, kSceneHeight, playheadPen);
-    playheadLine->setZValue(100);
-    if (engine) {
-        const double beat = engine->playheadBeat();
-        playheadLine->setPos(beat * kBeatWidth, 0);
-        ruler->setPlayheadBeat(beat);
-    }
-
-    updateCaption();
-    syncRulerAndKeyboard();
+    dropItemsFrom(noteItems, count, scene);
 }
 
 void PianoRollCanvas::updateCaption()

@@ -12,8 +12,11 @@ class PianoKeyboardWidget;
 class PianoRollGridView;
 class PlaybackEngine;
 class Project;
+class NoteItem;
 class QGraphicsLineItem;
+class QGraphicsRectItem;
 class QGraphicsScene;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QVariantAnimation;
 class TimelineRuler;
@@ -29,6 +32,7 @@ class PianoRollCanvas : public QWidget
 
 public:
     explicit PianoRollCanvas(QWidget* parent = nullptr);
+    ~PianoRollCanvas() override;
 
     // Binding and selection from the shell; each ends a gesture in progress.
     void setContext(Project* project, PlaybackEngine* engine);
@@ -101,7 +105,7 @@ public:
     TimelineRuler* ruler = nullptr;
     QLabel* caption = nullptr;
     QVariantAnimation* scrollAnimation = nullptr;
-    QGraphicsLineItem* playheadLine = nullptr; // owned by the scene; null between builds
+    QGraphicsLineItem* playheadLine = nullptr; // owned by the scene; null without a song
 
 signals:
     // The notes of the active block were changed by the user.
@@ -119,4 +123,14 @@ private:
     void onSeekRequested(double beat);
     void releaseHeldKeys();
     QList<int> selectedNoteIndexes(const MelodyBlock& block) const;
+    void removeSceneItems();
+    void updateGhostItems();
+    void updateNoteItems(const MelodyBlock* block);
+
+    // The scene's items, kept from one build to the next and updated in place: a drag
+    // rebuilds at every mouse move, and making thousands of items anew each time is what
+    // a rebuild would otherwise cost.
+    QList<QGraphicsRectItem*> ghostItems;
+    QList<NoteItem*> noteItems;
+    QGraphicsSimpleTextItem* hintItem = nullptr;
 };

@@ -1,12 +1,14 @@
 #include "zurel/views/trackarranger.h"
 
 #include "zurel/app/canvascolors.h"
+#include "zurel/app/thememanager.h"
 #include "zurel/audio/playbackengine.h"
 #include "zurel/content/looplibrary.h"
 #include "zurel/model/chordvoicer.h"
 #include "zurel/model/project.h"
 #include "zurel/views/arrangergridview.h"
 #include "zurel/views/arrangerheadercolumn.h"
+#include "zurel/views/chordkeys.h"
 #include "zurel/views/degreecolors.h"
 #include "zurel/views/timelineruler.h"
 
@@ -35,21 +37,6 @@ constexpr int kChordPreviewOctave = 4;
 const QString kPercussionGroup = QStringLiteral("acomp/percusion");
 const QString kPitchedGroup = QStringLiteral("acomp/instrumental");
 
-// The letters that enter chords, with their pitch classes.
-int pitchClassOfKey(int key)
-{
-    switch (key) {
-    case Qt::Key_A: return 9;
-    case Qt::Key_B: return 11;
-    case Qt::Key_C: return 0;
-    case Qt::Key_D: return 2;
-    case Qt::Key_E: return 4;
-    case Qt::Key_F: return 5;
-    case Qt::Key_G: return 7;
-    default: return -1;
-    }
-}
-
 // Loop section words are part of the block caption and are not translated.
 QString sectionWord(LoopSection section)
 {
@@ -73,6 +60,10 @@ TrackArranger::TrackArranger(QWidget* parent)
     scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     view = new ArrangerGridView(this, this);
     view->setScene(scene);
+    // The lane bands and grid lines change only with a rebuild, a zoom or the theme.
+    view->setCacheMode(QGraphicsView::CacheBackground);
+    connect(ThemeManager::instance(), &ThemeManager::themeChanged, view,
+            &QGraphicsView::resetCachedContent);
     header = new ArrangerHeaderColumn(this, this);
     ruler = new TimelineRuler(this);
 
@@ -100,6 +91,12 @@ TrackArranger::TrackArranger(QWidget* parent)
         if (!engine->isPlaying())
             engine->play(beat);
     });
+}
+
+TrackArranger::~TrackArranger()
+{
+    // The view's scroll bars still move while QWidget's destructor deletes the children.
+    disconnect(view->horizontalScrollBar(), nullptr, this, nullptr);
 }
 
 void TrackArranger::setContext(Project* project, PlaybackEngine* engine, LoopLibrary* library)
@@ -190,15 +187,23 @@ void TrackArranger::rebuildLanes()
 
 void TrackArranger::rebuildScene()
 {
-    scene->clear();
+    clearScene();
     playheadLine = nullptr;
     view->sceneRebuilt();
+    const QList<LaneInfo> previousLanes = lanes;
+    const TimeSignature previousMeter = backgroundMeter;
     if (!project) {
         lanes.clear();
+        view->resetCachedContent();
         header->update();
         return;
     }
     rebuildLanes();
+    // The cached grid background shows the lane bands and the meter's lines; a drag step
+    // changes neither.
+    backgroundMeter = project->timeSignature;
+    if (lanes != previousLanes || backgroundMeter != previousMeter)
+        view->resetCachedContent();
 
     const double barBeats = beatsPerBar();
     const double width = barBeats * (project->barCount(8) + 8) * kPixelsPerBeat;
@@ -214,7 +219,7 @@ void TrackArranger::rebuildScene()
             auto* item = new BlockItem(rect, BlockKind::Chord, block.barIndex, k,
                                        ChordVoicer::degreeLabel(key, e.degree, e.extension));
             item->colour = degreeColor(e.degree);
-            scene->addItem(item);
+            addToScene(item);
         }
     }
 
@@ -225,13 +230,13 @@ void TrackArranger::rebuildScene()
         const Track& track = project->tracks[i];
         for (int k = 0; k < track.melodyBlocks.size(); ++k) {
             const MelodyBlock& b = track.melodyBlocks[k];
-            scene->addItem(new BlockItem(
+            addToScene(new BlockItem(
                 QRectF(b.startBeat * kPixelsPerBeat, top + 3, b.durationBeats * kPixelsPerBeat, 36),
                 BlockKind::Melody, i, k, tr("Melodía (%1 notas)").arg(b.notes.size())));
         }
         for (int k = 0; k < track.loopBlocks.size(); ++k) {
             const LoopBlock& b = track.loopBlocks[k];
-            scene->addItem(new BlockItem(
+            addToScene(new BlockItem(
                 QRectF(b.startBeat * kPixelsPerBeat, top + 3, b.durationBeats * kPixelsPerBeat, 36),
                 BlockKind::Loop, i, k,
                 QStringLiteral("%1 %2").arg(sectionWord(b.section)).arg(b.variantIndex)));
@@ -245,7 +250,7 @@ void TrackArranger::rebuildScene()
         const QList<AudioClip>& clips = project->audioTracks[j].clips;
         for (int k = 0; k < clips.size(); ++k) {
             const AudioClip& c = clips[k];
-            scene->addItem(new BlockItem(QRectF(c.offsetBeats * kPixelsPerBeat, top + 3,
+            addToScene(new BlockItem(QRectF(c.offsetBeats * kPixelsPerBeat, top + 3,
                                                 c.durationBeats * kPixelsPerBeat, 36),
                                          BlockKind::Audio, j, k, tr("Voz")));
         }
@@ -253,7 +258,9 @@ void TrackArranger::rebuildScene()
 
     QPen playheadPen(canvasColors()[9], 2);
     playheadPen.setCosmetic(true);
-    playheadLine = scene->addLine(0, 0, 0, height, playheadPen);
+    playheadLine = new QGraphicsLineItem(0, 0, 0, height);
+    playheadLine->setPen(playheadPen);
+    addToScene(playheadLine);
     playheadLine->setZValue(100);
     if (engine) {
         const double beat = engine->playheadBeat();
@@ -263,6 +270,21 @@ void TrackArranger::rebuildScene()
 
     header->update();
     syncRuler();
+}
+
+void TrackArranger::addToScene(QGraphicsItem* item)
+{
+    scene->addItem(item);
+    builtItems.append(item);
+}
+
+void TrackArranger::clearScene()
+{
+    // Newest first: the scene then drops each item from the end of its list; deleting the
+    // oldest first costs a search and a shift of the whole list per item.
+    while (!builtItems.isEmpty())
+        delete builtItems.takeLast();
+    scene->clear();
 }
 
 void TrackArranger::selectNoteTrack(int track, bool additive)
@@ -513,7 +535,7 @@ bool TrackArranger::event(QEvent* event)
     // the chord letters before they reach keyPressEvent.
     if (event->type() == QEvent::ShortcutOverride && project) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (pitchClassOfKey(keyEvent->key()) >= 0) {
+        if (chordLetterPitchClass(keyEvent->key()) >= 0) {
             event->accept();
             return true;
         }
@@ -542,20 +564,12 @@ void TrackArranger::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const int letterPitchClass = pitchClassOfKey(key);
-    if (letterPitchClass >= 0 && project) {
-        const Qt::KeyboardModifiers modifiers = event->modifiers();
-        const int pitchClass =
-            (modifiers & Qt::ShiftModifier) ? (letterPitchClass + 1) % 12 : letterPitchClass;
-        const int degree = project->keySignature.degreeOfPitchClass(pitchClass);
-        if (degree != 0) {
-            ChordExtension extension = ChordExtension::Triad;
-            if (modifiers & Qt::AltModifier)
-                extension = ChordExtension::Ninth;
-            else if (modifiers & Qt::ControlModifier)
-                extension = ChordExtension::Seventh;
-            insertHarmonyAtPlayhead(degree, extension);
-        }
+    const int pitchClass = chordLetterPitchClass(key);
+    if (pitchClass >= 0 && project) {
+        const ChordKey chord =
+            chordForLetter(pitchClass, event->modifiers(), project->keySignature);
+        if (chord.degree != 0)
+            insertHarmonyAtPlayhead(chord.degree, chord.extension);
         event->accept();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zurel/model/songenums.h"
+#include "zurel/model/timesignature.h"
 #include "zurel/views/blockitem.h"
 #include "zurel/views/laneinfo.h"
 
@@ -34,6 +35,7 @@ public:
     static constexpr int kHeaderWidth = 170;
 
     explicit TrackArranger(QWidget* parent = nullptr);
+    ~TrackArranger() override;
 
     // Any of the three may be null. Resets the lane selection, rebuilds and scrolls to the
     // start of the song.
@@ -106,6 +108,11 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    void addToScene(QGraphicsItem* item);
+    void clearScene();
     void addChord(double beat, int degree, ChordExtension extension);
     void previewChord(int degree, ChordExtension extension);
+
+    QList<QGraphicsItem*> builtItems; // in the order they went into the scene
+    TimeSignature backgroundMeter;     // the meter the grid background was drawn for
 };

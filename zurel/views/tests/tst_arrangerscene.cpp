@@ -2,6 +2,7 @@
 #include "viewfixtures.h"
 
 #include "zurel/app/canvascolors.h"
+#include "zurel/app/thememanager.h"
 #include "zurel/audio/playbackengine.h"
 #include "zurel/content/looplibrary.h"
 #include "zurel/views/arrangergridview.h"
@@ -73,6 +74,8 @@ private slots:
     void gridLines_EveryStepBarsBold();
     void gridBackground_CompoundMeterLines();
     void blockLabel_KeepsItsWidthWhenZoomed();
+    void themeSwitch_RepaintsCachedGrid();
+    void songChange_RepaintsCachedGrid();
     void selectNoteTrack_Sequences_data();
     void selectNoteTrack_Sequences();
     void toggleLaneMute_ByLaneKind_data();
@@ -359,21 +362,62 @@ void ArrangerSceneTest::blockLabel_KeepsItsWidthWhenZoomed()
     QVERIFY(std::abs(labelWidth(0.5) - atOne) <= 3);
 }
 
+void ArrangerSceneTest::themeSwitch_RepaintsCachedGrid()
+{
+    // Given the grid painted once in the light theme.
+    Harness h;
+    h.bind();
+    const auto chordBand = [&] {
+        return h.arranger.view->viewport()->grab().toImage().pixelColor(30, 12);
+    };
+    QCOMPARE(chordBand(), canvasColors()[17]);
+
+    // When the dark theme is chosen, the lane bands take its colours at once.
+    ThemeManager::instance()->setDark(true);
+    const QColor dark = canvasColors()[17];
+    const QColor darkBand = chordBand();
+    ThemeManager::instance()->setDark(false);
+    QCOMPARE(darkBand, dark);
+    QCOMPARE(chordBand(), canvasColors()[17]);
+}
+
+void ArrangerSceneTest::songChange_RepaintsCachedGrid()
+{
+    // Given an empty 4/4 song: y 50 lies in the "ACOMPAÑAMIENTO" row, x 96 on a beat line.
+    Harness h;
+    h.bind();
+    const auto grid = [&] { return h.arranger.view->viewport()->grab().toImage(); };
+    QCOMPARE(grid().pixelColor(30, 50), QColor(0xd7, 0xe1, 0xc9));
+    const QColor beatLine = grid().pixelColor(96, 12);
+
+    // When a melody track is added, its lane takes that row.
+    h.song.tracks = {melodyTrack(QStringLiteral("Flauta"), {})};
+    emit h.song.changed();
+    QCOMPARE(grid().pixelColor(30, 50), canvasColors()[16]);
+
+    // When the meter becomes 6/8, x 96 carries a bar line instead.
+    h.song.timeSignature.numerator = 6;
+    h.song.timeSignature.denominator = 8;
+    h.song.timeSignature.isCompound = true;
+    emit h.song.changed();
+    QVERIFY(grid().pixelColor(96, 12) != beatLine || grid().pixelColor(95, 12) != beatLine);
+}
+
 void ArrangerSceneTest::selectNoteTrack_Sequences_data()
 {
     // Calls: track * 10 + additive (1) ; -1 stands for selectAudioTrack(0).
     QTest::addColumn<QList<int>>("calls");
-    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("selected");
     QTest::addColumn<int>("active");
     QTest::addColumn<int>("audio");
-    QTest::newRow("ctrl on the only one keeps it") << QList<int>{1} << QList<int>{0} << 0 << -1;
-    QTest::newRow("ctrl adds a second") << QList<int>{11} << QList<int>{0, 1} << 1 << -1;
-    QTest::newRow("ctrl removes, stays active") << QList<int>{11, 1} << QList<int>{1} << 0 << -1;
-    QTest::newRow("ctrl on accompaniment replaces") << QList<int>{11, 21} << QList<int>{2} << 2
+    QTest::newRow("ctrl on the only one keeps it") << QList<int>{1} << "0" << 0 << -1;
+    QTest::newRow("ctrl adds a second") << QList<int>{11} << "0,1" << 1 << -1;
+    QTest::newRow("ctrl removes, stays active") << QList<int>{11, 1} << "1" << 0 << -1;
+    QTest::newRow("ctrl on accompaniment replaces") << QList<int>{11, 21} << "2" << 2
                                                     << -1;
-    QTest::newRow("plain click replaces") << QList<int>{11, 10} << QList<int>{1} << 1 << -1;
-    QTest::newRow("voice track") << QList<int>{11, -1} << QList<int>{} << -1 << 0;
-    QTest::newRow("note after voice") << QList<int>{-1, 10} << QList<int>{1} << 1 << -1;
+    QTest::newRow("plain click replaces") << QList<int>{11, 10} << "1" << 1 << -1;
+    QTest::newRow("voice track") << QList<int>{11, -1} << "" << -1 << 0;
+    QTest::newRow("note after voice") << QList<int>{-1, 10} << "1" << 1 << -1;
 }
 
 void ArrangerSceneTest::selectNoteTrack_Sequences()
@@ -395,7 +439,11 @@ void ArrangerSceneTest::selectNoteTrack_Sequences()
             h.arranger.selectNoteTrack(call / 10, call % 10 == 1);
     }
     QCOMPARE(changes.size(), calls.size());
-    QTEST(h.arranger.selectedNoteTracks, "selected");
+    QStringList selected;
+    for (int track : h.arranger.selectedNoteTracks)
+        selected << QString::number(track);
+    // As text: Qt 6.4 compares two empty int lists with a null memcmp argument.
+    QTEST(selected.join(QLatin1Char(',')), "selected");
     QTEST(h.arranger.activeNoteTrack, "active");
     QTEST(h.arranger.selectedAudioTrack, "audio");
     QCOMPARE(h.editedCount, 0);

@@ -16,8 +16,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTest>
 
 #include <cmath>
@@ -282,6 +285,61 @@ private slots:
         QVERIFY(rig.canvas->melodyVisible());
         // The ruler shows the same beats as the grid.
         QCOMPARE(rig.canvas->ruler->beatAtX(128), 2.0);
+
+        // Bound before the window is first shown, as the shell does.
+        Rig early;
+        early.addMelodyTrack({{60, 0, 1}});
+        early.bind();
+        early.showActive();
+        QCOMPARE(early.canvas->view->mapToScene(QPoint(0, 0)).x(), 0.0);
+        QCOMPARE(early.canvas->topPitch, 72);
+        QCOMPARE(early.canvas->sceneYToPitch(early.canvas->view->mapToScene(QPoint(0, 2)).y()), 72);
+    }
+
+    void rebinding_OldSongNoLongerRebuilds()
+    {
+        Rig rig;
+        rig.addMelodyTrack({{60, 0, 1}});
+        rig.bind();
+        Project other;
+        other.tracks.append(enginefixture::melodyTrack({{62, 0, 1}, {64, 1, 1}}, QString()));
+        rig.canvas->setContext(&other, rig.engine.get());
+        rig.canvas->setContext(&other, rig.engine.get());
+        QCOMPARE(noteItems(*rig.canvas).size(), 2);
+        // Edits of the old song reach the canvas no more; the new song's do.
+        rig.block().notes.clear();
+        emit rig.song.changed();
+        QCOMPARE(noteItems(*rig.canvas).size(), 2);
+        other.tracks[0].melodyBlocks[0].notes.removeLast();
+        emit other.changed();
+        QCOMPARE(noteItems(*rig.canvas).size(), 1);
+    }
+
+    void buttons_ScrollRowsAndShowWholeMelody()
+    {
+        Rig rig;
+        rig.addMelodyTrack({{60, 0, 1}, {84, 1, 1}});
+        rig.bind();
+        rig.showActive();
+        rig.canvas->scrollToTopPitch(72, false);
+        QToolButton* up = nullptr;
+        QToolButton* down = nullptr;
+        for (QToolButton* button : rig.canvas->findChildren<QToolButton*>()) {
+            QCOMPARE(button->objectName(), QStringLiteral("btn_toolbar"));
+            (button->text() == QStringLiteral("▲") ? up : down) = button;
+        }
+        QVERIFY(up && down);
+        QCOMPARE(up->toolTip(), QStringLiteral("Subir una nota (flecha arriba)"));
+        QTest::mouseClick(up, Qt::LeftButton);
+        QTest::mouseClick(up, Qt::LeftButton);
+        QTest::mouseClick(down, Qt::LeftButton);
+        QCOMPARE(rig.canvas->topPitch, 73);
+
+        QPushButton* whole = rig.canvas->findChild<QPushButton*>();
+        QCOMPARE(whole->text(), QStringLiteral("Ver toda la melodía"));
+        QTest::mouseClick(whole, Qt::LeftButton);
+        QCOMPARE(rig.canvas->topPitch, 85);
+        QCOMPARE(rig.canvas->visibleRows, 27);
     }
 
     void wheel_FortyDeltaStepsEveryThirdEvent()
@@ -383,6 +441,51 @@ private slots:
         QVERIFY(!rig.canvas->engine);
         rig.canvas->rebuildScene();
         QCOMPARE(rig.canvas->playheadLine->pos().x(), 0.0);
+    }
+
+    void noteLabel_OnlyWhereLegible_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QColor>("label"); // invalid: no label
+        QTest::newRow("13 rows, white on the fill") << 13 << 2.0 << false << QColor(Qt::white);
+        QTest::newRow("selected, dark on the light fill")
+            << 13 << 2.0 << true << QColor(0x22, 0x22, 0x22);
+        QTest::newRow("73 rows, too low") << 73 << 2.0 << false << QColor();
+        QTest::newRow("too narrow for Sol") << 13 << 0.25 << false << QColor();
+    }
+    void noteLabel_OnlyWhereLegible()
+    {
+        QFETCH(int, rows);
+        QFETCH(double, length);
+        QFETCH(bool, selected);
+        QFETCH(QColor, label);
+        Rig rig;
+        rig.addMelodyTrack({{67, 1, length}});
+        rig.bind();
+        rig.showActive();
+        rig.canvas->visibleRows = rows;
+        rig.canvas->applyVerticalFit();
+        noteItems(*rig.canvas).first()->setSelected(selected);
+        const QImage grid = rig.grabGrid();
+        // The middle band, clear of the rounded corners.
+        const QRect whole =
+            rig.canvas->view->mapFromScene(noteItems(*rig.canvas).first()->rect()).boundingRect();
+        const QRect note = whole.adjusted(3, whole.height() / 4, -3, -whole.height() / 4);
+        const QColor fill = canvasColors()[selected ? 8 : 6];
+        QSet<QRgb> others;
+        for (int y = note.top(); y <= note.bottom(); ++y) {
+            for (int x = note.left(); x <= note.right(); ++x) {
+                const QColor c = grid.pixelColor(x, y);
+                if (c != fill)
+                    others.insert(grid.pixel(x, y));
+            }
+        }
+        if (!label.isValid())
+            QVERIFY2(others.isEmpty(), qPrintable(QColor(others.isEmpty() ? 0 : *others.begin()).name()));
+        else
+            QVERIFY(others.contains(label.rgb()));
     }
 
     void keyboard_RowsLevelWithGrid_data()
