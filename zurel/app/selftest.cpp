@@ -12,7 +12,10 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +119,31 @@ int runSteps(const QString& resourcesDir, const QString& outputDir, std::FILE* o
 }
 
 } // namespace
+
+QString defaultSelfTestFolder()
+{
+    return QDir::tempPath() + QStringLiteral("/zurel_selftest-") + QString::number(::getuid());
+}
+
+bool prepareDefaultSelfTestFolder(const QString& folder, QString* error)
+{
+    const QFileInfo existing(folder);
+    if (!existing.exists() && !existing.isSymLink()) {
+        if (!QDir().mkdir(folder)
+            || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+            *error = QStringLiteral("no pude crear la carpeta %1").arg(folder);
+            return false;
+        }
+        return true;
+    }
+    // Someone else may have planted the name in the shared temporary folder first.
+    if (existing.isSymLink() || !existing.isDir() || existing.ownerId() != ::getuid()) {
+        *error = QStringLiteral("la carpeta %1 no es una carpeta propia (es un enlace o de otro usuario)")
+                     .arg(folder);
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<Project> makeSelfTestSong(const Rhythm& rhythm, const LoopLibrary& library)
 {

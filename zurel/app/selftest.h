@@ -19,6 +19,13 @@ int runSelfTest(const QString& resourcesDir, const QString& outputDir);
 // The same, printing to `out`.
 int runSelfTest(const QString& resourcesDir, const QString& outputDir, std::FILE* out);
 
+// The output folder when none is given: the temporary folder + "/zurel_selftest-" and the
+// user's id, so users of one machine never share it.
+QString defaultSelfTestFolder();
+// Creates that folder for the user alone, or accepts it when it already is the user's own
+// folder; false, with the reason in Spanish, for a link, a file or another user's folder.
+bool prepareDefaultSelfTestFolder(const QString& folder, QString* error);
+
 // The test song: A minor over the rhythm's meter and tempo, an eight-note flute melody,
 // one track per layer of the rhythm playing its Normal variation 1 for 8 beats, and the
 // chords I, IV, V, I in bars 1 to 4.

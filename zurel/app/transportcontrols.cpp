@@ -45,6 +45,8 @@ TransportControls::TransportControls(PlaybackEngine* engine, QWidget* parent)
     , engine(engine)
 {
     setObjectName(QStringLiteral("ribbon"));
+    // A QWidget subclass paints the sheet's "QWidget#ribbon" background only when asked.
+    setAttribute(Qt::WA_StyledBackground, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(3);

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
+#include <QMainWindow>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QHBoxLayout>
@@ -136,6 +137,7 @@ private slots:
     void play_GlyphFollowsEngine();
     void metronome_ReachesEngine();
     void noEngine_TransportDoesNothing();
+    void panels_Screenshot_data();
     void panels_Screenshot();
 
 private:
@@ -626,13 +628,29 @@ void writeFourSections(const QString& loops)
 
 } // namespace
 
+void RibbonTest::panels_Screenshot_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("groupColours"); // by "alt"
+    QTest::addColumn<QString>("ribbonColour");
+    QTest::newRow("light") << false << "zurel-panels.png"
+                           << QStringList{"#E5EDDD", "#E0E8D4", "#E9F1E0"} << "#DDE6D0";
+    QTest::newRow("dark") << true << "zurel-panels-dark.png"
+                          << QStringList{"#232814", "#272D17", "#202412"} << "#181B0D";
+}
+
 void RibbonTest::panels_Screenshot()
 {
+    QFETCH(bool, dark);
+    QFETCH(QString, file);
+    QFETCH(QStringList, groupColours);
+    QFETCH(QString, ribbonColour);
     if (!testsupport::onRealXServer())
         QSKIP("needs a real X server (app_x_ribbon runs this under xvfb)");
     // Given the program's look and a window with the ribbon, the loop browser and the
     // inspector on a voice-less song with one melody track.
-    ThemeManager::instance()->setDark(false);
+    ThemeManager::instance()->setDark(dark);
     orvane::installQtSpanish(*qApp);
     writeFourSections(dir.filePath("loops"));
     InstrumentLibrary instruments(dir.filePath("soundfonts"));
@@ -644,17 +662,20 @@ void RibbonTest::panels_Screenshot()
     melody.instrumentId = QStringLiteral("gm_flauta");
     song->tracks = {melody};
 
-    QWidget window;
+    // A main window, as in the program: the sheets paint the page's background through it.
+    QMainWindow window;
     window.resize(1500, 760);
-    auto* layout = new QVBoxLayout(&window);
+    auto* page = new QWidget(&window);
+    window.setCentralWidget(page);
+    auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* ribbonInWindow = new TransportControls(engine.get(), &window);
+    auto* ribbonInWindow = new TransportControls(engine.get(), page);
     layout->addWidget(ribbonInWindow);
     auto* panels = new QHBoxLayout;
     auto* browser = new LoopBrowser(&loops, &instruments, nullptr, nullptr, nullptr,
-                                    engine.get(), &window);
+                                    engine.get(), page);
     browser->setFixedWidth(280);
-    auto* inspector = new TrackHeaderPanel(&instruments, &window);
+    auto* inspector = new TrackHeaderPanel(&instruments, page);
     inspector->setFixedWidth(300);
     panels->addWidget(browser);
     panels->addStretch(1);
@@ -669,7 +690,7 @@ void RibbonTest::panels_Screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(300);
 
-    const QImage shot = testsupport::saveScreenshot("zurel-panels.png");
+    const QImage shot = testsupport::saveScreenshot(file);
     QVERIFY(!shot.isNull());
 
     // Then every card button has the sheet's size: Qt counts its fixed 30 px on the content
@@ -683,7 +704,8 @@ void RibbonTest::panels_Screenshot()
     }
     // The groups and cards show the sheet's colour of their "alt", read from the screen
     // in the frame's bottom margin.
-    const QList<QColor> byAlt{QColor("#E5EDDD"), QColor("#E0E8D4"), QColor("#E9F1E0")};
+    const QList<QColor> byAlt{QColor(groupColours.at(0)), QColor(groupColours.at(1)),
+                              QColor(groupColours.at(2))};
     for (QFrame* group : window.findChildren<QFrame*>("grupo_ribbon")) {
         const QPoint point = group->mapToGlobal(QPoint(group->width() / 2, group->height() - 2));
         const QRgb pixel = shot.pixel(point);
@@ -691,6 +713,10 @@ void RibbonTest::panels_Screenshot()
         QVERIFY2(nearColour(pixel, byAlt.at(alt)),
                  qPrintable(QStringLiteral("alt %1 shows %2").arg(alt).arg(QColor(pixel).name())));
     }
+    // The ribbon's own band shows beside its last group.
+    const QPoint band = ribbonInWindow->mapToGlobal(QPoint(ribbonInWindow->width() - 10, 10));
+    QVERIFY2(nearColour(shot.pixel(band), QColor(ribbonColour)),
+             qPrintable(QColor(shot.pixel(band)).name()));
     // The cards run Intro, Normal, Intermedio, Final.
     QStringList titles;
     for (QFrame* card : browser->findChildren<QFrame*>("grupo_ribbon"))

@@ -3,12 +3,17 @@
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/model/project.h"
 #include "zurel/views/instrumentselector.h"
+#include "zurel/views/arrangergridview.h"
+#include "zurel/views/arrangerheadercolumn.h"
+#include "zurel/views/trackarranger.h"
 #include "zurel/views/trackheaderpanel.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -125,6 +130,7 @@ private slots:
     void instruments_ApproxMarkComesAndGoes();
     void instruments_UnknownId_KeepsItemAndEmitsNothing();
     void instruments_UserChoice_WritesTrack();
+    void name_CommittedBeforeLaneHeaderChangesTrack();
 
 private:
     QTemporaryDir dir;
@@ -497,6 +503,49 @@ void TrackHeaderPanelTest::instruments_UserChoice_WritesTrack()
     QCOMPARE(selected.at(0).at(0).toString(), QStringLiteral("gm_epiano"));
     QCOMPARE(song->tracks[0].instrumentId, QStringLiteral("gm_epiano"));
     QCOMPARE(edited.count(), 1);
+}
+
+void TrackHeaderPanelTest::name_CommittedBeforeLaneHeaderChangesTrack()
+{
+    // Given the inspector beside the timeline, wired as the main window wires them, with a
+    // new name typed for the first track.
+    panel.reset();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* inspector = new TrackHeaderPanel(library.get(), &window);
+    auto* arranger = new TrackArranger(&window);
+    layout->addWidget(inspector);
+    layout->addWidget(arranger, 1);
+    connect(arranger, &TrackArranger::laneSelectionChanged, inspector, [&] {
+        if (arranger->selectedAudioTrack >= 0)
+            inspector->showAudioTrack(arranger->selectedAudioTrack);
+        else
+            inspector->showTrack(arranger->activeNoteTrack);
+    });
+    inspector->setProject(song.get());
+    arranger->setContext(song.get(), nullptr, nullptr);
+    window.resize(1400, 450);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(inspector->trackIndex, 0);
+    QSignalSpy edited(inspector, &TrackHeaderPanel::trackEdited);
+    inspector->nameEdit->setFocus();
+    QTRY_VERIFY(inspector->nameEdit->hasFocus());
+    inspector->nameEdit->selectAll();
+    QTest::keyClicks(inspector->nameEdit, QStringLiteral("Flauta dulce"));
+
+    // When the second track's lane header is clicked.
+    const int laneTop = arranger->laneTopForNoteTrack(1);
+    QVERIFY(laneTop >= 0);
+    const int y = laneTop - arranger->view->verticalScrollBar()->value() + 10;
+    QTest::mouseClick(arranger->header, Qt::LeftButton, {}, QPoint(40, y));
+
+    // Then the name went to the first track, and the inspector shows the second one.
+    QCOMPARE(song->tracks[0].name, QStringLiteral("Flauta dulce"));
+    QCOMPARE(song->tracks[1].name, QStringLiteral("Bajo"));
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(inspector->trackIndex, 1);
+    QCOMPARE(inspector->nameEdit->text(), QStringLiteral("Bajo"));
 }
 
 static int runTrackHeaderPanelTests(int argc, char** argv)

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class MainWindow;
+class Project;
+class QDialog;
+
+namespace windowfixture {
+
+// The staged content (loops copied, the General MIDI bank linked) in a temporary folder
+// made the current one: the test binary's folder has no resources, so the window takes
+// "resources" under the current folder, as the program does when started elsewhere.
+class StagedResources
+{
+public:
+    StagedResources();
+    ~StagedResources();
+    bool isValid() const { return m_valid; }
+    QString resourcesPath() const { return m_dir.path() + QStringLiteral("/resources"); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+    bool m_valid = false;
+};
+
+// A real window on the staged resources, the catalogue on ZUREL_CONTENT_URL when set.
+std::unique_ptr<MainWindow> makeWindow();
+
+// The notes of every melody block of the song.
+int noteCount(const Project& song);
+
+// "title|text" of each message box the helpers answered, in order. A driver armed for a
+// dialog that never came stays armed for a while; once its log is gone it leaves the
+// dialogs of later tests alone.
+class BoxLog
+{
+public:
+    BoxLog() : m_entries(std::make_shared<QStringList>()) {}
+    const QStringList& entries() const { return *m_entries; }
+    bool isEmpty() const { return m_entries->isEmpty(); }
+    qsizetype size() const { return m_entries->size(); }
+    void clear() { m_entries->clear(); }
+    friend bool operator==(const BoxLog& log, const QStringList& expected)
+    {
+        return log.entries() == expected;
+    }
+    std::weak_ptr<QStringList> sink() const { return m_entries; }
+
+private:
+    std::shared_ptr<QStringList> m_entries;
+};
+
+// For QCOMPARE(log, QStringList{...}).
+char* toString(const BoxLog& log);
+
+// Answers the next message box with the button of that role, after logging it and running
+// `then` (to arm the driver for the box that follows).
+void answerBox(QMessageBox::StandardButton button, BoxLog* log,
+               std::function<void()> then = {});
+// Answers the next name prompt: with `text`, or cancelled when `cancel`; logs
+// "title|label".
+void answerPrompt(const QString& text, bool cancel, BoxLog* log, std::function<void()> then = {});
+// Cancels the next dialog of any kind, logging its title (for "nothing else is asked").
+void cancelAnyDialog(BoxLog* log, int timeoutMs = 1500);
+
+} // namespace windowfixture
