@@ -1,11 +1,24 @@
-// The undo history on large songs: 13 tracks of 2,000 and of 5,000 notes. Prints the time
-// of one snapshot after a one-note edit, the first snapshot after an undo, and the memory
-// of one snapshot against that of 100 snapshots taken after one-note edits.
+// The editor commands' edit step on large songs: 13 tracks of 2,000 and of 5,000 notes.
+// First the undo history alone: one snapshot after a one-note edit, the first snapshot
+// after an undo, and the memory of one snapshot against that of 100 snapshots after
+// one-note edits. Then the real window (offscreen) with the song open and the views
+// bound: a loop placed at the playhead (its whole edit step, and with the repaint that
+// follows), stopped and playing, and the same snapshot and memory figures.
+#include "zurel/app/mainwindow.h"
+#include "zurel/audio/playbackengine.h"
+#include "zurel/app/projectstorageprovider.h"
 #include "zurel/model/project.h"
 #include "zurel/model/undostack.h"
 
-#include <QCoreApplication>
+#include "testsupport/copyfolder.h"
+#include "testsupport/temporaryhome.h"
+
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <malloc.h>
 
@@ -35,9 +48,14 @@ void fillSong(Project& song, int notesPerTrack, int notesPerBlock)
                 block.notes.append({48 + (n * 7 + t) % 36, n * 0.25, 0.2, 60 + (n * 13) % 60});
             track.melodyBlocks.append(block);
         }
+        // The last track is the cumbia bass's accompaniment track, where loops go.
+        if (t == kTracks - 1) {
+            track.isAccompaniment = true;
+            track.layerId = QStringLiteral("tropical_cumbia_bajo");
+        }
         for (int bar = 0; bar < notesPerTrack / 16; bar += 8)
-            track.loopBlocks.append({bar * 4.0, 32.0, QStringLiteral("cumbia"),
-                                     QStringLiteral("bajo"), LoopSection::Normal, 1});
+            track.loopBlocks.append({bar * 4.0, 32.0, QStringLiteral("tropical_cumbia"),
+                                     QStringLiteral("tropical_cumbia_bajo"), LoopSection::Normal, 1});
         song.tracks.append(track);
     }
     for (int bar = 0; bar < notesPerTrack / 16; ++bar)
@@ -69,6 +87,29 @@ NoteEvent& noteOf(Project& song, int edit)
     return block.notes[edit % block.notes.size()];
 }
 
+struct SnapshotMemory
+{
+    double oneMiB = 0;     // the song's JSON alone
+    double hundredMiB = 0; // a history of 100 snapshots after one-note edits
+};
+
+SnapshotMemory snapshotMemory(Project& song)
+{
+    SnapshotMemory memory;
+    const double beforeOne = heapMiB();
+    const QJsonObject one = song.toJson();
+    memory.oneMiB = heapMiB() - beforeOne;
+    const double beforeHundred = heapMiB();
+    UndoStack stack;
+    stack.reset(song);
+    for (int i = 0; stack.count() < UndoStack::kMaxSnapshots; ++i) {
+        noteOf(song, i).velocity = 1 + (noteOf(song, i).velocity + 1) % 126;
+        stack.snapshot(song);
+    }
+    memory.hundredMiB = heapMiB() - beforeHundred;
+    return memory;
+}
+
 void measure(int notesPerTrack, int notesPerBlock)
 {
     Project song;
@@ -97,37 +138,95 @@ void measure(int notesPerTrack, int notesPerBlock)
     std::sort(afterUndo.begin(), afterUndo.end());
     const double afterUndoMs = afterUndo[afterUndo.size() / 2];
 
-    const double beforeOne = heapMiB();
-    const QJsonObject one = song.toJson();
-    const double oneMiB = heapMiB() - beforeOne;
 
-    const double beforeHundred = heapMiB();
-    double hundredMiB = 0;
-    {
-        UndoStack stack;
-        stack.reset(song);
-        for (int i = 0; stack.count() < UndoStack::kMaxSnapshots; ++i) {
-            noteOf(song, i).velocity = 1 + (noteOf(song, i).velocity + 1) % 126;
-            stack.snapshot(song);
-        }
-        hundredMiB = heapMiB() - beforeHundred;
-    }
+    const SnapshotMemory memory = snapshotMemory(song);
 
     std::printf("%d x %5d notes, blocks of %4d: toJson %6.1f ms | snapshot %5.2f ms (target <= 10"
                 " at 5,000), after an undo %5.2f ms | one snapshot %6.1f MiB, 100 snapshots %6.1f"
                 " MiB = %.2fx (target <= 3x)\n",
-                kTracks, notesPerTrack, notesPerBlock, toJsonMs, snapshotMs, afterUndoMs, oneMiB,
-                hundredMiB, hundredMiB / oneMiB);
+                kTracks, notesPerTrack, notesPerBlock, toJsonMs, snapshotMs, afterUndoMs, memory.oneMiB,
+                memory.hundredMiB, memory.hundredMiB / memory.oneMiB);
+}
+
+LoopBlock bassLoop()
+{
+    return {-1, 8.0, QStringLiteral("tropical_cumbia"), QStringLiteral("tropical_cumbia_bajo"),
+            LoopSection::Normal, 2};
+}
+
+// The window with the song opened from the store, as a user opens it.
+void measureWindow(int notesPerTrack)
+{
+    MainWindow window;
+    Project song;
+    fillSong(song, notesPerTrack, 100);
+    const QString id = QStringLiteral("grande");
+    window.storage->saveProject(id, song);
+    window.openProject(id);
+    window.show();
+    QApplication::processEvents();
+
+    const auto placeLoop = [&] {
+        window.handleLoopChosen(bassLoop(), QStringLiteral("gm_bajo"), QStringLiteral("Cumbia · Bajo"));
+    };
+    const auto placeAndPaint = [&] {
+        placeLoop();
+        QApplication::processEvents();
+    };
+    const double stoppedMs = medianMs(placeLoop);
+    const double stoppedPaintMs = medianMs(placeAndPaint);
+    window.engine->play(0);
+    const bool playing = window.engine->isPlaying();
+    const double playingMs = medianMs(placeLoop);
+    window.engine->stop();
+
+    Project& live = *window.project;
+    int edit = 0;
+    const double snapshotMs = medianMs([&] {
+        ++edit;
+        noteOf(live, edit).velocity = 1 + edit % 127;
+        window.undoStack->snapshot(live);
+    });
+
+    const SnapshotMemory memory = snapshotMemory(live);
+
+    std::printf("window, %d x %5d notes, views bound: placed loop's edit step %6.1f ms stopped"
+                " (target <= 16 at 2,000), %6.1f ms with the repaint, %6.1f ms playing%s |"
+                " snapshot %5.2f ms | one snapshot %6.1f MiB, 100 snapshots %6.1f MiB = %.2fx\n",
+                kTracks, notesPerTrack, stoppedMs, stoppedPaintMs, playingMs,
+                playing ? "" : " (the engine did not start: no synthesiser)", snapshotMs, memory.oneMiB,
+                memory.hundredMiB, memory.hundredMiB / memory.oneMiB);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    testsupport::TemporaryHome home;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Orvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Zurel"));
+
     std::printf("UndoStack, medians of %d runs, memory as heap in use\n", kRuns);
     measure(2000, 100);
     measure(5000, 100);
     measure(5000, 5000);
+
+    // The window takes "resources" under the current folder: a copy of the staged content.
+    QTemporaryDir folder;
+    const QString staged = QStringLiteral(ZUREL_STAGED_RESOURCES_DIR);
+    const QString resources = folder.path() + QStringLiteral("/resources");
+    if (!testsupport::copyFolder(staged + QStringLiteral("/loops"), resources + QStringLiteral("/loops"))
+        || !QDir().mkpath(resources + QStringLiteral("/soundfonts"))
+        || !QFile::link(QFileInfo(staged + QStringLiteral("/soundfonts/zurel_bank_gm.sf2")).canonicalFilePath(),
+                        resources + QStringLiteral("/soundfonts/zurel_bank_gm.sf2"))
+        || !QDir::setCurrent(folder.path())) {
+        std::fprintf(stderr, "cannot stage the resources\n");
+        return 1;
+    }
+    measureWindow(2000);
+    measureWindow(5000);
     return 0;
 }

@@ -15,13 +15,12 @@
 #include "zurel/views/trackarranger.h"
 #include "zurel/views/variationbutton.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSet>
+#include <QHash>
 #include <QStatusBar>
 
 #include <cmath>
@@ -162,11 +161,11 @@ void MainWindow::handleLoopChosen(const LoopBlock& block, const QString& instrum
     track.loopBlocks.append(placed);
     const QString trackName = track.name;
     snapshotAndRefresh();
+    // One pass: a track name holding "%4" stays as it is.
     statusBar()->showMessage(tr("%1 %2 agregada a «%3» en el compás %4.")
-                                 .arg(VariationButton::sectionDisplayName(placed.section))
-                                 .arg(placed.variantIndex)
-                                 .arg(trackName)
-                                 .arg(int(placed.startBeat / beatsPerBar) + 1),
+                                 .arg(VariationButton::sectionDisplayName(placed.section),
+                                      QString::number(placed.variantIndex), trackName,
+                                      QString::number(int(placed.startBeat / beatsPerBar) + 1)),
                              kConfirmationMsecs);
 }
 

@@ -1,0 +1,229 @@
+// The editor commands as a new user meets them, on a real X server: a track added from the
+// ribbon, a variation card clicked, another dropped on the timeline, a voice file imported.
+#include "windowfixture.h"
+
+#include "zurel/app/mainwindow.h"
+#include "zurel/app/projectstorageprovider.h"
+#include "zurel/app/startup.h"
+#include "zurel/app/thememanager.h"
+#include "zurel/app/transportcontrols.h"
+
+#include "zurel/audio/playbackengine.h"
+#include "zurel/model/project.h"
+#include "zurel/views/arrangergridview.h"
+#include "zurel/views/loopbrowser.h"
+#include "zurel/views/trackarranger.h"
+#include "zurel/views/variationbutton.h"
+
+#include "soundfiles.h"
+
+#include "testsupport/modaldriver.h"
+#include "testsupport/screenshot.h"
+#include "testsupport/suiteregistry.h"
+#include "testsupport/testselect.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTranslator>
+
+#include <memory>
+
+using namespace windowfixture;
+
+namespace {
+
+// The ribbon card above `caption`.
+QToolButton* ribbonCard(QWidget* ribbon, const QString& caption)
+{
+    for (QLabel* label : ribbon->findChildren<QLabel*>()) {
+        if (label->text() == caption)
+            if (auto* card = label->parentWidget()->findChild<QToolButton*>())
+                return card;
+    }
+    return nullptr;
+}
+
+VariationButton* variationCard(LoopBrowser* browser, LoopSection section, int variantIndex)
+{
+    for (VariationButton* card : browser->findChildren<VariationButton*>()) {
+        if (card->section == section && card->variantIndex == variantIndex && card->isVisible())
+            return card;
+    }
+    return nullptr;
+}
+
+// What the timeline gets when a card is let go over it: enter, move, drop at one point.
+void dropCard(QWidget* viewport, const QPoint& pos, const VariationButton& card)
+{
+    QMimeData data;
+    data.setData(VariationButton::kMimeType,
+                 VariationButton::dragPayload(card.rhythmId, card.layerId, card.section,
+                                              card.variantIndex));
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+}
+
+// Screen x of the first pixel of `colour` on the row, scanning from `fromX` to `toX`; -1 when none.
+int firstX(const QImage& shot, int y, int fromX, int toX, const QColor& colour)
+{
+    for (int x = fromX; x <= toX; ++x) {
+        if (shot.pixelColor(x, y) == colour)
+            return x;
+    }
+    return -1;
+}
+
+} // namespace
+
+class EditorCommandsScreenTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void arranged_screenshot();
+
+private:
+    std::unique_ptr<StagedResources> m_resources;
+};
+
+void EditorCommandsScreenTest::initTestCase()
+{
+    if (!testsupport::onRealXServer())
+        QSKIP("needs a real X server (app_x_commands)");
+    m_resources = std::make_unique<StagedResources>();
+    QVERIFY(m_resources->isValid());
+    QVERIFY(installQtSpanish(*qApp));
+    ThemeManager::instance()->setDark(false);
+}
+
+void EditorCommandsScreenTest::cleanupTestCase()
+{
+    delete qApp->findChild<QTranslator*>();
+    m_resources.reset();
+}
+
+void EditorCommandsScreenTest::arranged_screenshot()
+{
+    QTemporaryDir files;
+    QVERIFY(files.isValid());
+    const QString voiceFile = files.filePath(QStringLiteral("coro.wav"));
+    QVERIFY(soundfiles::write(voiceFile, soundfiles::wavPcm16(), 44100, 1,
+                              soundfiles::tone(330, 3.0, 44100, 0.5f)));
+
+    const auto window = makeWindow();
+    window->setGeometry(QApplication::primaryScreen()->availableGeometry());
+    window->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::qWait(300);
+
+    // A new melody track from the ribbon.
+    QToolButton* add = ribbonCard(window->ribbon, QStringLiteral("Agregar"));
+    QVERIFY(add);
+    QTest::mouseClick(add, Qt::LeftButton);
+    QCOMPARE(window->project->tracks.size(), 2);
+    QCOMPARE(window->project->tracks.at(1).name, QStringLiteral("Zurel 2"));
+
+    // A one-bar card clicked goes to the playhead (bar 1).
+    VariationButton* ending = variationCard(window->loopBrowser, LoopSection::Final, 1);
+    QVERIFY(ending);
+    QTest::mouseClick(ending, Qt::LeftButton);
+    QCOMPARE(window->project->tracks.size(), 3);
+    const int accompaniment = 2;
+    QCOMPARE(window->project->tracks.at(accompaniment).loopBlocks.size(), 1);
+    QCOMPARE(window->project->tracks.at(accompaniment).loopBlocks.first().startBeat, 0.0);
+
+    // Another card let go in the middle of bar 3 starts at bar 3.
+    VariationButton* normal = variationCard(window->loopBrowser, LoopSection::Normal, 1);
+    QVERIFY(normal);
+    TrackArranger* arranger = window->arranger;
+    QWidget* viewport = arranger->view->viewport();
+    const int laneTop = arranger->laneTopForNoteTrack(accompaniment);
+    QVERIFY(laneTop >= 0);
+    const auto laneRow = [&](int track) {
+        for (const LaneInfo& lane : arranger->lanes)
+            if (lane.kind == LaneKind::NoteTrackLane && lane.index == track)
+                return lane.top + lane.height / 2;
+        return -1;
+    };
+    const double beatsPerBar = 4;
+    const QPoint dropAt = arranger->view->mapFromScene(
+        QPointF((2 * beatsPerBar + 1.5) * TrackArranger::kPixelsPerBeat, laneRow(accompaniment)));
+    dropCard(viewport, dropAt, *normal);
+    QCOMPARE(window->project->tracks.at(accompaniment).loopBlocks.size(), 2);
+    QCOMPARE(window->project->tracks.at(accompaniment).loopBlocks.at(1).startBeat, 8.0);
+
+    // A voice file through the ribbon's "Importar" and its file dialog.
+    QToolButton* import = ribbonCard(window->ribbon, QStringLiteral("Importar"));
+    QVERIFY(import);
+    bool answered = false;
+    testsupport::whenModalShown([&](QWidget* shown) {
+        auto* dialog = qobject_cast<QFileDialog*>(shown);
+        QVERIFY(dialog);
+        QTest::qWait(200);
+        testsupport::saveScreenshot(QStringLiteral("zurel-import-dialog.png"));
+        // Typed into the name field and confirmed with Enter, as a user does.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, voiceFile);
+        answered = true;
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(import, Qt::LeftButton);
+    QVERIFY(answered);
+    QCOMPARE(window->project->audioTracks.size(), 1);
+    QCOMPARE(window->project->audioTracks.first().clips.size(), 1);
+
+    QTest::qWait(400);
+    const QImage shot = testsupport::saveScreenshot(QStringLiteral("zurel-main-arranged.png"));
+    QVERIFY(!shot.isNull());
+
+    // The loop colour in the accompaniment lane: from bar 1, a gap in bar 2, again from bar 3.
+    const QColor loop(QStringLiteral("#00695c"));
+    const auto screen = [&](double beat, int sceneY) {
+        return viewport->mapToGlobal(arranger->view->mapFromScene(
+            QPointF(beat * TrackArranger::kPixelsPerBeat, sceneY)));
+    };
+    const int y = screen(0, laneRow(accompaniment)).y();
+    const int bar2 = screen(beatsPerBar, 0).x();
+    const int bar3 = screen(2 * beatsPerBar, 0).x();
+    const int bar5 = screen(4 * beatsPerBar, 0).x();
+    QVERIFY2(firstX(shot, y, screen(0, 0).x(), bar2, loop) >= 0, "no loop colour in bar 1");
+    const int dropped = firstX(shot, y, bar2 + 4, bar5, loop);
+    QVERIFY2(std::abs(dropped - bar3) <= 3,
+             qPrintable(QStringLiteral("dropped block at x %1, bar 3 at %2").arg(dropped).arg(bar3)));
+
+    // The clip colour in the voice lane.
+    int voiceRow = -1;
+    for (const LaneInfo& lane : arranger->lanes)
+        if (lane.kind == LaneKind::AudioTrackLane && lane.index == 0)
+            voiceRow = lane.top + lane.height / 2;
+    QVERIFY(voiceRow >= 0);
+    const int voiceY = screen(0, voiceRow).y();
+    QVERIFY2(firstX(shot, voiceY, screen(0, 0).x(), bar3, QColor(QStringLiteral("#c2185b"))) >= 0,
+             "no clip colour in the voice lane");
+}
+
+static int runEditorCommandsScreenTests(int argc, char** argv)
+{
+    EditorCommandsScreenTest test;
+    return testsupport::execOwnTests(&test, argc, argv);
+}
+ORVANE_REGISTER_SUITE(runEditorCommandsScreenTests);
+
+#include "tst_editorcommandsscreen.moc"
