@@ -2,6 +2,7 @@
 // 1100 x 400 arranger: a scene rebuild, one step of a block drag (model write, rebuild,
 // repaint), one scroll step's repaint of grid, ruler and lane headers at zoom 0.2 and 1.0,
 // and one playhead tick (line move, ruler repaint).
+#include "bench/timing/timing.h"
 #include "zurel/model/project.h"
 #include "zurel/views/arrangergridview.h"
 #include "zurel/views/arrangerheadercolumn.h"
@@ -25,38 +26,9 @@ constexpr int kTracks = 13;
 constexpr int kBlocksPerTrack = 64;
 constexpr int kChords = 256;
 
-struct Figures
-{
-    double median = 0.0;
-    double p95 = 0.0;
-};
-
-// `before` runs untimed ahead of each run.
-Figures measure(int runs, const std::function<void(int)>& run,
-                const std::function<void()>& before = {})
-{
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        if (before)
-            before();
-        QElapsedTimer timer;
-        timer.start();
-        run(r);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double q) {
-        return times[std::min(times.size() - 1, size_t(q * (times.size() - 1) + 0.5))];
-    };
-    return {at(0.5), at(0.95)};
-}
-
-void print(const char* what, const Figures& f, double targetMs)
-{
-    std::printf("%-44s median %8.3f ms   p95 %8.3f ms%s\n", what, f.median, f.p95,
-                targetMs > 0 ? (f.p95 <= targetMs ? "   (within target)" : "   (OVER TARGET)")
-                             : "");
-}
+using benchtiming::Figures;
+using benchtiming::measure;
+using benchtiming::print;
 
 // Six melody tracks, then seven accompaniment tracks; blocks of 2 beats every 4 beats, a
 // chord on every beat of the first 64 bars.

@@ -1,6 +1,7 @@
 // Times what the canvas does on every pointer event over a drawing of 1,000 shapes in a
 // 1280 x 820 view: a full repaint at 100 % and 400 %, a hover move, a step of a Move drag
 // with 1 and 100 shapes selected, and pencil commits of 5k and 20k sampled points.
+#include "bench/timing/timing.h"
 #include "bench/drawing/benchdrawing.h"
 #include "fendra/editor/penciltool.h"
 #include "fendra/editor/selectiontool.h"
@@ -27,32 +28,9 @@ constexpr int kShapes = 1000;
 constexpr int kShadowed = 12;
 
 
-struct Figures
-{
-    double median = 0.0;
-    double p95 = 0.0;
-};
-
-Figures measure(int runs, const std::function<void(int)>& run)
-{
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        run(r);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double q) {
-        return times[std::min(times.size() - 1, size_t(q * (times.size() - 1) + 0.5))];
-    };
-    return {at(0.5), at(0.95)};
-}
-
-void print(const char* what, const Figures& f)
-{
-    std::printf("%-40s median %8.2f ms   p95 %8.2f ms\n", what, f.median, f.p95);
-}
+using benchtiming::Figures;
+using benchtiming::measure;
+using benchtiming::print;
 
 // One pointer event and the repaint it asks for.
 void settle()

@@ -3,6 +3,7 @@
 // hatching, chord tints, quarter-beat lines) and one Move step with 50 notes selected
 // (write, rebuild, repaint). The peer is a bare scene of 5,000 plain rectangles in a plain
 // view, rebuilt and painted the same way in the same run.
+#include "bench/timing/timing.h"
 #include "zurel/views/noteitem.h"
 #include "zurel/views/pianorollcanvas.h"
 #include "zurel/views/pianorollgridview.h"
@@ -31,32 +32,9 @@ constexpr int kGhostNotes = 2000;
 constexpr int kSelected = 50;
 const QSize kGrid(1200, 600);
 
-struct Figures
-{
-    double median = 0.0;
-    double p95 = 0.0;
-};
-
-Figures measure(int runs, const std::function<void(int)>& run)
-{
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        run(r);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double q) {
-        return times[std::min(times.size() - 1, size_t(q * (times.size() - 1) + 0.5))];
-    };
-    return {at(0.5), at(0.95)};
-}
-
-void print(const char* what, const Figures& f)
-{
-    std::printf("%-52s median %7.2f ms   p95 %7.2f ms\n", what, f.median, f.p95);
-}
+using benchtiming::Figures;
+using benchtiming::measure;
+using benchtiming::print;
 
 // Four notes a beat, half a beat long, over 13 rows from pitch 60.
 Track noteTrack(int count, int pitchOffset)
