@@ -42,9 +42,12 @@ QStringList recentPaths(const QString& member)
 // away, as an installer's console has none.
 struct Zurel
 {
-    Zurel(const QStringList& arguments, bool display, const QString& temporaryFolder = QString())
+    Zurel(const QStringList& arguments, bool display, const QString& temporaryFolder = QString(),
+          const QProcessEnvironment& extra = QProcessEnvironment())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : extra.keys())
+            env.insert(name, extra.value(name));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -97,6 +100,8 @@ private slots:
     void staged_selfTestPlantedLink_refused();
     void staged_proyecto_registersInSessionRecents();
     void staged_badProyecto_registersNothing();
+    void staged_medirAlturas_dumpsAfterTwoSeconds_data();
+    void staged_medirAlturas_dumpsAfterTwoSeconds();
 };
 
 void StartupTest::projectId_data()
@@ -377,6 +382,36 @@ void StartupTest::staged_badProyecto_registersNothing()
     QCOMPARE(zurel.process.state(), QProcess::Running);
     QVERIFY(recentPaths(QStringLiteral("ana")).isEmpty());
     murcano::Sesion::cerrar();
+}
+
+void StartupTest::staged_medirAlturas_dumpsAfterTwoSeconds_data()
+{
+    QTest::addColumn<bool>("named");
+    QTest::newRow("file named") << true;
+    QTest::newRow("empty: no dump") << false;
+}
+
+void StartupTest::staged_medirAlturas_dumpsAfterTwoSeconds()
+{
+    QFETCH(bool, named);
+    QTemporaryDir temp;
+    const QString path = temp.filePath(QStringLiteral("alturas.txt"));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("MEDIR_ALTURAS"), named ? path : QString());
+    Zurel zurel({}, true, QString(), extra);
+    QVERIFY(zurel.process.waitForStarted(10000));
+    if (named) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 20000);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY2(text.startsWith(QStringLiteral("MainWindow  min=")), qPrintable(text.left(200)));
+        QVERIFY(text.contains(QStringLiteral("  TransportControls #ribbon  min=")));
+    } else {
+        QTest::qWait(3500);
+        QVERIFY(QDir(temp.path()).isEmpty());
+    }
+    QCOMPARE(zurel.process.state(), QProcess::Running);
 }
 
 static int runStartupTests(int argc, char** argv)
