@@ -278,6 +278,7 @@ private slots:
     void export_writesChosenFile();
     void export_failure_warns_data();
     void export_failure_warns();
+    void export_unsavedSong_findsTakesInProjectsRoot_data();
     void export_unsavedSong_findsTakesInProjectsRoot();
 
     void firstSave_movesTakesIntoSongFolder();
@@ -1042,8 +1043,16 @@ void EditorCommandsTest::export_failure_warns()
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
 }
 
+void EditorCommandsTest::export_unsavedSong_findsTakesInProjectsRoot_data()
+{
+    QTest::addColumn<bool>("mp3");
+    QTest::newRow("WAV") << false;
+    QTest::newRow("MP3") << true;
+}
+
 void EditorCommandsTest::export_unsavedSong_findsTakesInProjectsRoot()
 {
+    QFETCH(bool, mp3);
     // given: an unsaved song whose only sound is an imported voice at beat 0
     const auto window = makeWindow();
     const QString source = writeTone(QStringLiteral("voz.wav"), soundfiles::wavPcm16(), 44100, 1, 1.0);
@@ -1051,10 +1060,10 @@ void EditorCommandsTest::export_unsavedSong_findsTakesInProjectsRoot()
     QVERIFY(QFileInfo::exists(root() + QStringLiteral("/voz.wav")));
 
     // when
-    const QString path = m_files->filePath(QStringLiteral("mezcla.wav"));
+    const QString path = m_files->filePath(mp3 ? QStringLiteral("mezcla.mp3") : QStringLiteral("mezcla.wav"));
     FileDialogSeen seen;
     answerFileDialog(path, &seen);
-    window->exportAudio(false);
+    window->exportAudio(mp3);
 
     // then: the voice is heard in the export, at its pitch
     const soundfiles::FileInfo mix = soundfiles::read(path);
