@@ -15,6 +15,7 @@
 #include "zurel/model/undostack.h"
 #include "zurel/views/trackarranger.h"
 
+#include "audiofixtures.h"
 #include "enginefixture.h"
 #include "midireader.h"
 #include "soundfiles.h"
@@ -175,16 +176,6 @@ void answerFileDialog(const QString& path, FileDialogSeen* seen, std::function<v
     }, kFileDialogMsecs);
 }
 
-// The client library must not start a sound server of its own: only the test command's.
-void forbidAutospawn()
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                        + QStringLiteral("/pulse");
-    QDir().mkpath(dir);
-    QFile conf(dir + QStringLiteral("/client.conf"));
-    if (conf.open(QIODevice::WriteOnly))
-        conf.write("autospawn = no\n");
-}
 
 // Set in the child process that runs one test against a sound server of its own.
 const char* const kChildVariable = "ZUREL_TEST_SILENT_MICROPHONE";
@@ -298,7 +289,7 @@ private:
 
 void EditorCommandsTest::initTestCase()
 {
-    forbidAutospawn();
+    audiofixtures::forbidAutospawn();
     {
         AudioRecorder probe;
         m_hasMicrophone = probe.startRecording();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cmath>
@@ -187,6 +188,16 @@ void writeStandardContent(const QString& root)
                  packageJson(roto, 4, 0, {layerJson(QStringLiteral("roto_bajo"), roto, true)},
                              {variantJson(QStringLiteral("roto_bajo"), normal, 1, 1,
                                           {noteJson(60, 0, 1)})}));
+}
+
+void forbidAutospawn()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                        + QStringLiteral("/pulse");
+    QDir().mkpath(dir);
+    QFile conf(dir + QStringLiteral("/client.conf"));
+    if (conf.open(QIODevice::WriteOnly))
+        conf.write("autospawn = no\n");
 }
 
 } // namespace audiofixtures

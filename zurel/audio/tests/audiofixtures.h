@@ -59,4 +59,8 @@ void writeGroove(const QString& root, const QString& rhythmId, const QJsonArray&
 // - rhythm "roto" (4/0, as a broken download could bring): layer "roto_bajo", Normal 1.
 void writeStandardContent(const QString& root);
 
+// The sound client library must never start a server of its own for a test: only the one
+// the test command started (or none) is to be seen. Call before the first audio device use.
+void forbidAutospawn();
+
 } // namespace audiofixtures

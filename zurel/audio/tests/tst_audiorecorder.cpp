@@ -1,3 +1,4 @@
+#include "audiofixtures.h"
 #include "soundfiles.h"
 
 #include "zurel/audio/audiorecorder.h"
@@ -27,17 +28,6 @@ QByteArray pcm(const QList<qint16>& samples)
     return bytes;
 }
 
-// The client library must never start a sound server of its own for a test: only the one
-// the test command started (or none) is to be seen.
-void forbidAutospawn()
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                        + QStringLiteral("/pulse");
-    QDir().mkpath(dir);
-    QFile conf(dir + QStringLiteral("/client.conf"));
-    if (conf.open(QIODevice::WriteOnly))
-        conf.write("autospawn = no\n");
-}
 
 // The test server's sine source hands its samples over in blocks of up to two seconds, made
 // ahead of time: a take is at least what was recorded and at most one block longer.
@@ -82,7 +72,7 @@ private:
 
 void AudioRecorderTest::initTestCase()
 {
-    forbidAutospawn();
+    audiofixtures::forbidAutospawn();
     m_hasMicrophone = !QMediaDevices::defaultAudioInput().isNull();
     if (!m_hasMicrophone)
         qInfo("No sound server or microphone here: the recording checks are skipped and the "

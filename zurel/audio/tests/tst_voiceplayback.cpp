@@ -1,3 +1,4 @@
+#include "audiofixtures.h"
 #include "enginefixture.h"
 #include "testsupport/testselect.h"
 #include "soundfiles.h"
@@ -25,16 +26,6 @@ namespace {
 constexpr qint64 kBytesPerFrame = 8;
 constexpr qint64 kFramesPerBeat = 22050; // 120 bpm
 
-// Only the sound server the test command started (or none) may be seen.
-void forbidAutospawn()
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                        + QStringLiteral("/pulse");
-    QDir().mkpath(dir);
-    QFile conf(dir + QStringLiteral("/client.conf"));
-    if (conf.open(QIODevice::WriteOnly))
-        conf.write("autospawn = no\n");
-}
 
 } // namespace
 
@@ -68,7 +59,7 @@ private:
 void VoicePlaybackTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    forbidAutospawn();
+    audiofixtures::forbidAutospawn();
     m_hasOutput = !QMediaDevices::defaultAudioOutput().isNull();
     if (!m_hasOutput)
         qInfo("No sound server here: the live voice playback checks need the PulseAudio null "
