@@ -7,7 +7,26 @@
 #include <QSet>
 #include <QTest>
 
+#include <cstdio>
+
 namespace testsupport {
+
+namespace {
+
+// Runs after every suite: Qt 6.4 keeps the skip of a QSKIP in initTestCase for every later
+// qExec of the process, which then runs no function and reports success.
+class SkipProbe : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool ran = false;
+
+private slots:
+    void probe() { ran = true; }
+};
+
+} // namespace
 
 int execOwnTests(QObject* object, int argc, char** argv)
 {
@@ -39,7 +58,24 @@ int execOwnTests(QObject* object, int argc, char** argv)
     }
     if (named && !mine)
         return 0;
-    return QTest::qExec(object, int(kept.size()), kept.data());
+    const int failures = QTest::qExec(object, int(kept.size()), kept.data());
+
+    SkipProbe probe;
+    // Its log goes nowhere (-silent would stay on for every later suite).
+    char name[] = "probe";
+    char output[] = "-o";
+    char nowhere[] = "/dev/null,txt";
+    char* probeArguments[] = {name, output, nowhere};
+    QTest::qExec(&probe, 3, probeArguments);
+    if (!probe.ran) {
+        std::fprintf(stderr, "FAIL: %s skipped in initTestCase, so no later suite of this "
+                             "binary would run: skip in init() or in each function instead\n",
+                     object->metaObject()->className());
+        return failures + 1;
+    }
+    return failures;
 }
 
 } // namespace testsupport
+
+#include "testselect.moc"

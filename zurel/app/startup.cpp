@@ -108,11 +108,6 @@ int runSelfTestProgram(QCoreApplication& app)
     return runSelfTest(resourcesBesideProgram(), folder);
 }
 
-bool installQtSpanish(QCoreApplication& app)
-{
-    return orvane::installQtSpanish(app);
-}
-
 void prepareApplication(QApplication& app)
 {
     app.installEventFilter(new orvane::IgualadorSimbolos(&app));

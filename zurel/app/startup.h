@@ -24,8 +24,6 @@ int runSelfTestProgram(QCoreApplication& app);
 // Everything before the window: the glyph sizing of every window shown, names, version,
 // window icon and Qt's Spanish strings ("Guardar", "Descartar", "Cancelar").
 void prepareApplication(QApplication& app);
-// Qt's Spanish texts as start-up installs them (the suite's shared loader).
-bool installQtSpanish(QCoreApplication& app);
 // The saved theme, the maximised window, the optional widget-size dump, the project named
 // on the command line, then the event loop; returns the loop's value.
 int runEditor(QApplication& app);

@@ -4,6 +4,7 @@
 
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/projectstorageprovider.h"
+#include "common/qtspanish.h"
 #include "zurel/app/startup.h"
 #include "zurel/app/thememanager.h"
 #include "zurel/app/transportcontrols.h"
@@ -103,10 +104,10 @@ private:
 void EditorCommandsScreenTest::initTestCase()
 {
     if (!testsupport::onRealXServer())
-        QSKIP("needs a real X server (app_x_commands)");
+        return; // the shot skips itself
     m_resources = std::make_unique<StagedResources>();
     QVERIFY(m_resources->isValid());
-    QVERIFY(installQtSpanish(*qApp));
+    QVERIFY(orvane::installQtSpanish(*qApp));
     ThemeManager::instance()->setDark(false);
 }
 
@@ -118,6 +119,8 @@ void EditorCommandsScreenTest::cleanupTestCase()
 
 void EditorCommandsScreenTest::arranged_screenshot()
 {
+    if (!testsupport::onRealXServer())
+        QSKIP("needs a real X server (app_x_commands)");
     QTemporaryDir files;
     QVERIFY(files.isValid());
     const QString voiceFile = files.filePath(QStringLiteral("coro.wav"));

@@ -94,10 +94,16 @@ private:
     std::unique_ptr<StagedResources> resources;
 };
 
+// A skip in initTestCase would leave Qt Test skipping every later suite of the binary, so
+// each shot skips itself.
+#define REQUIRE_X_SERVER()                                                                 \
+    if (!testsupport::onRealXServer())                                                     \
+    QSKIP("needs a real X server (app_x_window)")
+
 void MainWindowScreensTest::initTestCase()
 {
     if (!testsupport::onRealXServer())
-        QSKIP("needs a real X server (app_x_window)");
+        return;
     resources = std::make_unique<StagedResources>();
     QVERIFY(resources->isValid());
     QVERIFY(orvane::installQtSpanish(*qApp)); // as start-up does: what a user sees
@@ -105,6 +111,8 @@ void MainWindowScreensTest::initTestCase()
 
 void MainWindowScreensTest::init()
 {
+    if (!resources)
+        return;
     LocalStorageProvider store{QString()};
     for (const ProjectInfo& info : store.listProjects())
         store.deleteProject(info.id);
@@ -112,6 +120,8 @@ void MainWindowScreensTest::init()
 
 void MainWindowScreensTest::cleanupTestCase()
 {
+    if (!resources)
+        return;
     ThemeManager::instance()->setDark(false);
     delete qApp->findChild<QTranslator*>();
     resources.reset();
@@ -164,6 +174,7 @@ void MainWindowScreensTest::checkColours(MainWindow* window, const QImage& shot,
 
 void MainWindowScreensTest::mainWindow_lightScreenshot()
 {
+    REQUIRE_X_SERVER();
     const auto window = showWindow(false);
     QVERIFY(window);
     checkLayout(window.get());
@@ -172,6 +183,7 @@ void MainWindowScreensTest::mainWindow_lightScreenshot()
 
 void MainWindowScreensTest::mainWindow_darkScreenshot()
 {
+    REQUIRE_X_SERVER();
     const auto window = showWindow(true);
     QVERIFY(window);
     checkLayout(window.get());
@@ -180,6 +192,7 @@ void MainWindowScreensTest::mainWindow_darkScreenshot()
 
 void MainWindowScreensTest::openDialog_screenshot()
 {
+    REQUIRE_X_SERVER();
     const auto window = showWindow(false);
     QVERIFY(window);
     Project other;
@@ -197,6 +210,7 @@ void MainWindowScreensTest::openDialog_screenshot()
 
 void MainWindowScreensTest::saveName_screenshot()
 {
+    REQUIRE_X_SERVER();
     const auto window = showUnsavedWindow();
     QVERIFY(window);
     bool shot = false;
@@ -211,6 +225,7 @@ void MainWindowScreensTest::saveName_screenshot()
 
 void MainWindowScreensTest::unsaved_screenshot()
 {
+    REQUIRE_X_SERVER();
     const auto window = showUnsavedWindow();
     QVERIFY(window);
     bool shot = false;

@@ -119,11 +119,11 @@ private:
 void ShippedContentTest::initTestCase()
 {
     const QString shipped = QStringLiteral(ZUREL_RESOURCES_DIR "/loops");
-    if (!QFileInfo::exists(shipped + QStringLiteral("/installed/") + kRhythm
-                           + QStringLiteral(".content.json")))
-        QSKIP("the shipped loop content is not in the tree");
-    if (!QFileInfo::exists(QStringLiteral(TIMGM_BANK)))
-        QSKIP("timgm6mb-soundfont is not installed");
+    // The test command installs the bank; the content is part of the tree.
+    QVERIFY2(QFileInfo::exists(shipped + QStringLiteral("/installed/") + kRhythm
+                               + QStringLiteral(".content.json")),
+             "the shipped loop content is not in the tree");
+    QVERIFY2(QFileInfo::exists(QStringLiteral(TIMGM_BANK)), "timgm6mb-soundfont is not installed");
     QVERIFY(m_dir.isValid());
     // A copy: the library writes its manifest into its folder.
     const QString root = m_dir.filePath(QStringLiteral("loops"));
