@@ -41,4 +41,8 @@ QString executableName(const QString& catalogueName);
 // How file paths compare: ignoring case only where the file system does.
 Qt::CaseSensitivity pathCaseSensitivity();
 
+// The numeric id of the user running the program, as QFileInfo::ownerId() reports a
+// file's owner: it keeps per-user names in the shared temporary folder apart.
+uint currentUserId();
+
 } // namespace orvane::platform

@@ -2,6 +2,8 @@
 
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 namespace orvane::platform {
 
 namespace {
@@ -82,6 +84,11 @@ QString executableName(const QString& catalogueName)
 Qt::CaseSensitivity pathCaseSensitivity()
 {
     return Qt::CaseSensitive;
+}
+
+uint currentUserId()
+{
+    return uint(::getuid());
 }
 
 } // namespace orvane::platform

@@ -1,7 +1,9 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvane;
@@ -18,6 +20,7 @@ private slots:
     void executableName_data();
     void executableName();
     void paths_keepCase();
+    void currentUserId_ownsWhatItCreates();
     void noOps_doNothingVisible();
 };
 
@@ -89,6 +92,13 @@ void TestPlatform::paths_keepCase()
 {
     QCOMPARE(platform::pathCaseSensitivity(), Qt::CaseSensitive);
     QVERIFY(QString("Tema").compare("tema", platform::pathCaseSensitivity()) != 0);
+}
+
+void TestPlatform::currentUserId_ownsWhatItCreates()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(QFileInfo(dir.path()).ownerId(), platform::currentUserId());
 }
 
 void TestPlatform::noOps_doNothingVisible()

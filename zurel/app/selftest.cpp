@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <unistd.h>
 
 namespace {
 
@@ -122,7 +121,7 @@ int runSteps(const QString& resourcesDir, const QString& outputDir, std::FILE* o
 
 QString defaultSelfTestFolder()
 {
-    return QDir::tempPath() + QStringLiteral("/zurel_selftest-") + QString::number(::getuid());
+    return QDir::tempPath() + QStringLiteral("/zurel_selftest-") + QString::number(orvane::platform::currentUserId());
 }
 
 bool prepareDefaultSelfTestFolder(const QString& folder, QString* error)
@@ -137,7 +136,7 @@ bool prepareDefaultSelfTestFolder(const QString& folder, QString* error)
         return true;
     }
     // Someone else may have planted the name in the shared temporary folder first.
-    if (existing.isSymLink() || !existing.isDir() || existing.ownerId() != ::getuid()) {
+    if (existing.isSymLink() || !existing.isDir() || existing.ownerId() != orvane::platform::currentUserId()) {
         *error = QStringLiteral("la carpeta %1 no es una carpeta propia (es un enlace o de otro usuario)")
                      .arg(folder);
         return false;

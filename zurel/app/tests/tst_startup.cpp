@@ -1,5 +1,6 @@
 #include "zurel/app/localstorageprovider.h"
 #include "zurel/app/selftest.h"
+#include "platform/platform.h"
 #include "zurel/app/startup.h"
 #include "zurel/model/project.h"
 
@@ -142,7 +143,7 @@ void StartupTest::selfTestFolder_data()
     QTest::addColumn<bool>("selfTest");
     QTest::addColumn<QString>("folder");
     const QString fallback = QDir::tempPath() + QStringLiteral("/zurel_selftest-")
-                             + QString::number(::getuid());
+                             + QString::number(orvane::platform::currentUserId());
     QTest::newRow("no option") << QStringList{"zurel", "--open", "a"} << false << QString();
     QTest::newRow("folder given") << QStringList{"zurel", "--selftest", "/tmp/x"} << true << "/tmp/x";
     QTest::newRow("followed by --open") << QStringList{"zurel", "--selftest", "--open", "a"} << true
@@ -320,7 +321,7 @@ void StartupTest::staged_selfTestWithoutDisplay_passes()
     QVERIFY(lines.at(4).startsWith(QStringLiteral("WAV OK: ")));
     QVERIFY(lines.at(5).startsWith(QStringLiteral("MP3 OK: ")));
     QCOMPARE(lines.at(6), QStringLiteral("roundtrip JSON: OK"));
-    const QString folder = temp.filePath(QStringLiteral("zurel_selftest-%1").arg(::getuid()));
+    const QString folder = temp.filePath(QStringLiteral("zurel_selftest-%1").arg(orvane::platform::currentUserId()));
     for (const char* name : {"selftest.mid", "selftest.wav", "selftest.mp3"})
         QVERIFY(QFileInfo(folder + '/' + QLatin1String(name)).size() > 0);
 }
@@ -331,7 +332,7 @@ void StartupTest::staged_selfTestPlantedLink_refused()
     QTemporaryDir temp;
     const QString elsewhere = temp.filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkdir(elsewhere));
-    QVERIFY(QFile::link(elsewhere, temp.filePath(QStringLiteral("zurel_selftest-%1").arg(::getuid()))));
+    QVERIFY(QFile::link(elsewhere, temp.filePath(QStringLiteral("zurel_selftest-%1").arg(orvane::platform::currentUserId()))));
 
     Zurel zurel({QStringLiteral("--selftest")}, false, temp.path());
     QVERIFY(zurel.process.waitForFinished(60000));
