@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-qpa-plugins qt6-translations-l10n
     libfluidsynth-dev libsndfile1-dev libmp3lame-dev
     fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core fonts-noto-color-emoji
-    fluidsynth lame librsvg2-bin libxml2-utils pulseaudio xvfb xauth
+    fluidsynth lame librsvg2-bin libxml2-utils pulseaudio pulseaudio-utils xvfb xauth
     libzip-dev openssl unzip hyperfine
 )
 
@@ -54,7 +54,13 @@ test)
     # folder, answers only on its own socket and is stopped on exit. Where it cannot start,
     # the recording tests check "No hay micrófono disponible." instead.
     pulse_pid=
+    pace_pid=
     stop_test_sound_server() {
+        if [ -n "$pace_pid" ]; then
+            kill "$pace_pid" 2>/dev/null || true
+            wait "$pace_pid" 2>/dev/null || true
+            pace_pid=
+        fi
         if [ -n "$pulse_pid" ]; then
             kill "$pulse_pid" 2>/dev/null || true
             wait "$pulse_pid" 2>/dev/null || true
@@ -88,6 +94,11 @@ test)
         done
         if [ -S "$run/native" ]; then
             export PULSE_SERVER="unix:$run/native" PULSE_RUNTIME_PATH="$run"
+            # The null speaker runs at the latency its streams ask for, up to 2 s when none
+            # asks; the synthesiser's ALSA stream asks none, so every player's shutdown
+            # waited up to 2 s. A silent stream asking 20 ms keeps the speaker's pace short.
+            pacat --playback --latency-msec=20 --raw /dev/zero </dev/null >/dev/null 2>&1 &
+            pace_pid=$!
         else
             stop_test_sound_server
             echo "PulseAudio did not start (see $run/server.log): the recording tests" \
