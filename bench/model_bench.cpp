@@ -1,5 +1,6 @@
 // Times the song's JSON form and the snapshot undo on a large song:
 // 13 tracks of 5,000 notes each, plus loop blocks, voice clips and a chord per bar.
+#include "bench/timing/timing.h"
 #include "zurel/model/project.h"
 #include "zurel/model/undostack.h"
 
@@ -70,15 +71,7 @@ void fillSong(Project& song)
 
 double medianMs(const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return benchtiming::measure(kRuns, [&](int) { work(); }).median;
 }
 
 size_t heapInUse()

@@ -4,6 +4,7 @@
 // one-note edits. Then the real window (offscreen) with the song open and the views
 // bound: a loop placed at the playhead (its whole edit step, and with the repaint that
 // follows), stopped and playing, and the same snapshot and memory figures.
+#include "bench/timing/timing.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/audio/playbackengine.h"
 #include "zurel/app/projectstorageprovider.h"
@@ -64,15 +65,7 @@ void fillSong(Project& song, int notesPerTrack, int notesPerBlock)
 
 double medianMs(const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return benchtiming::measure(kRuns, [&](int) { work(); }).median;
 }
 
 double heapMiB()
