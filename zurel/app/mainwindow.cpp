@@ -307,12 +307,8 @@ void MainWindow::applyTitleBarTheme(bool dark)
 
 void MainWindow::togglePlayback()
 {
-    if (!engine)
-        return;
-    if (engine->isPlaying())
-        engine->pause();
-    else
-        engine->play(-1);
+    // The ribbon's play card does the same on the same engine.
+    ribbon->togglePlayback();
 }
 
 void MainWindow::zoomViews(double factor)

@@ -29,6 +29,9 @@ public:
     // "bar.pulse", both from 1; a compound meter counts pulses of 1.5 beats.
     void updatePlayhead(double beat);
     void updateSubdivisionLabels();
+    // Pauses while playing, else plays from the playhead (the play card, and Space in the
+    // window).
+    void togglePlayback();
 
     // The grid's texts, shared with the View menu.
     static QString subdivisionLabel(GridSubdivisionLevel level, bool compoundMeter);
@@ -72,6 +75,5 @@ private:
     void buildFirstRow(QWidget* rowWidget);
     void buildSecondRow(QWidget* rowWidget);
     void showProjectValues();
-    void togglePlayback();
     void applyLoopRange();
 };
