@@ -4,7 +4,11 @@
 #include "fendra/editor/panelenums.h"
 
 #include <QMainWindow>
+#include <QPointF>
+#include <QRectF>
 #include <QString>
+
+#include <functional>
 
 class ColorPalette;
 class ProjectStorageProvider;
@@ -107,6 +111,8 @@ private:
     void syncZoomControls(int percent);
     void recordEdit();
     void reorderSelection(void (VectorDocument::*reorder)(const QList<VectorShape*>&));
+    // Moves each selected shape by offset(target, its scene bounds) as one edit.
+    void alignSelection(const std::function<QPointF(const QRectF&, const QRectF&)>& offset);
     // A pending merged style or text edit becomes its own step now.
     void flushMergedEdit();
     void warn(const QString& text);

@@ -123,48 +123,45 @@ void MainWindow::flipSelection(FlipAxis axis)
     recordEdit();
 }
 
-void MainWindow::alignSelectionH(HorizontalAlign a)
+void MainWindow::alignSelection(const std::function<QPointF(const QRectF&, const QRectF&)>& offset)
 {
     const QList<VectorShape*> selected = document->selectedShapes();
     if (selected.isEmpty())
         return;
+    // One shape aligns to the artboard, several to their common bounds.
     const QRectF r = selected.size() == 1 ? document->artboardRect() : unionBounds(selected);
     for (VectorShape* shape : selected) {
-        const QRectF b = sceneBounds(shape);
-        double dx = 0.0;
-        switch (a) {
-        case HorizontalAlign::Left: dx = r.left() - b.left(); break;
-        case HorizontalAlign::Center:
-            dx = (r.x() + r.width() * 0.5) - (b.x() + b.width() * 0.5);
-            break;
-        case HorizontalAlign::Right: dx = (r.x() + r.width()) - (b.x() + b.width()); break;
-        }
-        shape->setTransform(shape->transform() * QTransform::fromTranslate(dx, 0));
+        const QPointF d = offset(r, sceneBounds(shape));
+        shape->setTransform(shape->transform() * QTransform::fromTranslate(d.x(), d.y()));
     }
     canvas->viewport()->update();
     recordEdit();
 }
 
+void MainWindow::alignSelectionH(HorizontalAlign a)
+{
+    alignSelection([a](const QRectF& r, const QRectF& b) {
+        switch (a) {
+        case HorizontalAlign::Left: return QPointF(r.left() - b.left(), 0);
+        case HorizontalAlign::Center:
+            return QPointF((r.x() + r.width() * 0.5) - (b.x() + b.width() * 0.5), 0);
+        case HorizontalAlign::Right: return QPointF((r.x() + r.width()) - (b.x() + b.width()), 0);
+        }
+        return QPointF();
+    });
+}
+
 void MainWindow::alignSelectionV(VerticalAlign a)
 {
-    const QList<VectorShape*> selected = document->selectedShapes();
-    if (selected.isEmpty())
-        return;
-    const QRectF r = selected.size() == 1 ? document->artboardRect() : unionBounds(selected);
-    for (VectorShape* shape : selected) {
-        const QRectF b = sceneBounds(shape);
-        double dy = 0.0;
+    alignSelection([a](const QRectF& r, const QRectF& b) {
         switch (a) {
-        case VerticalAlign::Top: dy = r.top() - b.top(); break;
+        case VerticalAlign::Top: return QPointF(0, r.top() - b.top());
         case VerticalAlign::Middle:
-            dy = (r.y() + r.height() * 0.5) - (b.y() + b.height() * 0.5);
-            break;
-        case VerticalAlign::Bottom: dy = (r.y() + r.height()) - (b.y() + b.height()); break;
+            return QPointF(0, (r.y() + r.height() * 0.5) - (b.y() + b.height() * 0.5));
+        case VerticalAlign::Bottom: return QPointF(0, (r.y() + r.height()) - (b.y() + b.height()));
         }
-        shape->setTransform(shape->transform() * QTransform::fromTranslate(0, dy));
-    }
-    canvas->viewport()->update();
-    recordEdit();
+        return QPointF();
+    });
 }
 
 void MainWindow::reorderSelection(void (VectorDocument::*reorder)(const QList<VectorShape*>&))

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -126,13 +127,13 @@ bool makeInstalledResources(const QString& resourcesDir)
                        resourcesDir + "/soundfonts/zurel_bank_gm.sf2");
 }
 
-// Runs the self-test and returns what it printed.
-QString runCaptured(const QString& resourcesDir, const QString& outputDir, int* exitCode)
+// What `print` writes to a temporary stream, as text.
+QString captured(const std::function<void(std::FILE*)>& print)
 {
     std::FILE* out = std::tmpfile();
     if (!out)
         return QStringLiteral("<no temporary file>");
-    *exitCode = runSelfTest(resourcesDir, outputDir, out);
+    print(out);
     std::rewind(out);
     QByteArray text;
     char buffer[4096];
@@ -143,20 +144,15 @@ QString runCaptured(const QString& resourcesDir, const QString& outputDir, int* 
     return QString::fromUtf8(text);
 }
 
+// Runs the self-test and returns what it printed.
+QString runCaptured(const QString& resourcesDir, const QString& outputDir, int* exitCode)
+{
+    return captured([&](std::FILE* out) { *exitCode = runSelfTest(resourcesDir, outputDir, out); });
+}
+
 QString checkCaptured(const Project& song, const LoopLibrary& library, bool* ok)
 {
-    std::FILE* out = std::tmpfile();
-    if (!out)
-        return QStringLiteral("<no temporary file>");
-    *ok = checkAccompanimentFollowsChords(song, library, out);
-    std::rewind(out);
-    QByteArray text;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, out)) > 0)
-        text.append(buffer, qsizetype(read));
-    std::fclose(out);
-    return QString::fromUtf8(text);
+    return captured([&](std::FILE* out) { *ok = checkAccompanimentFollowsChords(song, library, out); });
 }
 
 NoteEvent n(int pitch, double start, double duration = 0.25)
