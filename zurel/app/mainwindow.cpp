@@ -131,8 +131,6 @@ QWidget* MainWindow::buildEditorView()
     layout->setSpacing(0);
 
     ribbon = new TransportControls(engine, page);
-    // A plain QWidget paints its style-sheet background only when asked to.
-    ribbon->setAttribute(Qt::WA_StyledBackground);
     layout->addWidget(ribbon, 0);
 
     auto* outer = new QSplitter(Qt::Horizontal, page);
