@@ -8,6 +8,7 @@ function(orvane_add_tests target)
     set_tests_properties(${target} PROPERTIES
         LABELS ${ARG_LABEL}
         TIMEOUT 600
+        FIXTURES_REQUIRED untouched_tree
         # Qt's crash handler attaches gdb for a stack dump, which can hang without a
         # terminal; the sanitizer build prints the stack instead.
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1")
@@ -31,5 +32,17 @@ function(orvane_add_x_test name)
         LABELS ${ARG_LABEL}
         TIMEOUT 600
         RESOURCE_LOCK xserver
+        FIXTURES_REQUIRED untouched_tree
         ENVIRONMENT "QT_QPA_PLATFORM=xcb;QTEST_DISABLE_STACK_DUMP=1;ORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+endfunction()
+
+# Before and after every test: the source tree, the staged suite and the test binaries'
+# folders must come out as they went in (tests write only inside their temporary folders).
+function(orvane_add_tree_check)
+    add_test(NAME tree_state_before
+             COMMAND ${PROJECT_SOURCE_DIR}/tools/treestate.sh record ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+    add_test(NAME tree_state_after
+             COMMAND ${PROJECT_SOURCE_DIR}/tools/treestate.sh check ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+    set_tests_properties(tree_state_before PROPERTIES FIXTURES_SETUP untouched_tree LABELS tree)
+    set_tests_properties(tree_state_after PROPERTIES FIXTURES_CLEANUP untouched_tree LABELS tree)
 endfunction()

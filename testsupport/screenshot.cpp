@@ -18,11 +18,9 @@ QImage saveScreenshot(const QString& name)
     if (!screen)
         return QImage();
     const QImage image = screen->grabWindow(0).toImage();
-    QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        folder = QDir::currentPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    if (!image.isNull())
+    // Only the X-server checks name a folder for their screenshots; other runs keep them.
+    const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
+    if (!folder.isEmpty() && !image.isNull() && QDir().mkpath(folder))
         image.save(folder + QLatin1Char('/') + name);
     return image;
 }

@@ -10,7 +10,8 @@ namespace testsupport {
 bool onRealXServer();
 
 // Grabs the whole screen through the server and saves it as <ORVANE_SCREENSHOT_DIR>/<name>
-// (the build's screenshots folder); returns the image, null when nothing could be grabbed.
+// (the build's screenshots folder; nothing is saved when the variable is not set); returns
+// the image, null when nothing could be grabbed.
 QImage saveScreenshot(const QString& name);
 
 } // namespace testsupport

@@ -2,10 +2,14 @@
 
 #include "testsupport/temporaryhome.h"
 
+#include "testsupport/modaldriver.h"
 #include "testsupport/suiteregistry.h"
+
+#include <QApplication>
 
 #include <cstdio>
 #include <initializer_list>
+#include <type_traits>
 
 // Read by LeakSanitizer in the sanitizer build. On a real X server Qt talks to D-Bus, whose
 // library keeps a buffer for the life of the process. Defined here because only a test
@@ -19,7 +23,8 @@ namespace testsupport {
 
 // The body of every test binary's main(): a temporary home before anything else, so no
 // test can reach the real one, then the application object, then each listed suite in
-// turn and after them the suites that registered themselves (ORVANE_REGISTER_SUITE).
+// turn and after them the suites that registered themselves (ORVANE_REGISTER_SUITE). With
+// widgets, a dialog that no test step answers fails its test instead of hanging it.
 // Returns the number of failed suites' failures added up.
 template <typename Application>
 int runTestSuites(int argc, char** argv, std::initializer_list<TestSuite> suites)
@@ -30,6 +35,8 @@ int runTestSuites(int argc, char** argv, std::initializer_list<TestSuite> suites
         return 1;
     }
     Application app(argc, argv);
+    if constexpr (std::is_base_of_v<QApplication, Application>)
+        failOnUnansweredDialogs();
     int failures = 0;
     for (TestSuite suite : suites)
         failures += suite(argc, argv);

@@ -1,16 +1,17 @@
 #include "fendra/document/referenceimageloader.h"
 
+#include "dialogs/filechooser.h"
+
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace ReferenceImageLoader {
 
 QImage loadWithDialog(QWidget* parent)
 {
-    const QString path = QFileDialog::getOpenFileName(
+    const QString path = orvane::chooseOpenFile(
         parent, QCoreApplication::translate("ReferenceImageLoader", "Importar imagen de referencia"),
-        QString(), QCoreApplication::translate("ReferenceImageLoader", "Imágenes (*.png *.jpg *.jpeg)"));
+        QCoreApplication::translate("ReferenceImageLoader", "Imágenes (*.png *.jpg *.jpeg)"));
     if (path.isEmpty())
         return QImage();
     QImage image(path);

@@ -116,4 +116,6 @@ private:
     // A pending merged style or text edit becomes its own step now.
     void flushMergedEdit();
     void warn(const QString& text);
+    // The whole path an export dialog proposes, `suffix` its extension.
+    QString exportProposal(const QString& suffix) const;
 };

@@ -11,9 +11,10 @@
 #include "fendra/document/undostack.h"
 #include "fendra/document/vectordocument.h"
 
+#include "dialogs/filechooser.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QJsonObject>
@@ -24,14 +25,6 @@
 namespace {
 
 constexpr int kStatusMs = 3000;
-
-// Qt's own dialog on every system, so the file dialogs look and behave the same everywhere.
-QString askSaveFile(QWidget* parent, const QString& caption, const QString& proposed,
-                    const QString& filter)
-{
-    return QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr,
-                                        QFileDialog::DontUseNativeDialog);
-}
 
 } // namespace
 
@@ -149,10 +142,19 @@ void MainWindow::chooseArtboardSize()
     recordEdit();
 }
 
+// In the documents folder's "Fendra", named after the drawing once it has a name of its own.
+QString MainWindow::exportProposal(const QString& suffix) const
+{
+    return orvane::proposedSavePath(QStringLiteral("Fendra"),
+                                    projectId.isEmpty() ? QString() : projectName,
+                                    QStringLiteral("dibujo"), suffix);
+}
+
 void MainWindow::exportSvg()
 {
-    const QString path = askSaveFile(this, tr("Exportar SVG"), QStringLiteral("dibujo.svg"),
-                                     tr("SVG (*.svg)"));
+    const QString path = orvane::chooseSaveFile(this, tr("Exportar SVG"),
+                                                exportProposal(QStringLiteral(".svg")),
+                                                tr("SVG (*.svg)"));
     if (path.isEmpty())
         return;
     if (!SvgExporter::exportToFile(document, path)) {
@@ -164,8 +166,9 @@ void MainWindow::exportSvg()
 
 void MainWindow::exportPng()
 {
-    const QString path = askSaveFile(this, tr("Exportar PNG"), QStringLiteral("dibujo.png"),
-                                     tr("PNG (*.png)"));
+    const QString path = orvane::chooseSaveFile(this, tr("Exportar PNG"),
+                                                exportProposal(QStringLiteral(".png")),
+                                                tr("PNG (*.png)"));
     if (path.isEmpty())
         return;
     bool ok = false;

@@ -15,8 +15,9 @@
 #include "zurel/views/trackarranger.h"
 #include "zurel/views/variationbutton.h"
 
+#include "dialogs/filechooser.h"
+
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -194,8 +195,8 @@ void MainWindow::importVoiceFile()
 {
     if (!project)
         return;
-    const QString path = QFileDialog::getOpenFileName(this, tr("Importar audio"), QString(),
-                                                      tr("Audio (*.wav *.mp3 *.ogg *.opus)"));
+    const QString path = orvane::chooseOpenFile(this, tr("Importar audio"),
+                                                tr("Audio (*.wav *.mp3 *.ogg *.opus)"));
     if (path.isEmpty())
         return;
     const AudioDecoder::Result decoded = AudioDecoder::decode(path);
@@ -260,12 +261,20 @@ void MainWindow::toggleVoiceRecording()
     statusBar()->showMessage(tr("Voz grabada (%1 s).").arg(seconds, 0, 'f', 1), kConfirmationMsecs);
 }
 
+// In the documents folder's "Zurel", named after the song.
+QString MainWindow::exportProposal(const QString& suffix) const
+{
+    return orvane::proposedSavePath(QStringLiteral("Zurel"), project ? project->name : QString(),
+                                    tr("obra"), suffix);
+}
+
 void MainWindow::exportMidi()
 {
     if (!project)
         return;
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Exportar MIDI"), project->name + QStringLiteral(".mid"), tr("MIDI (*.mid)"));
+    const QString path = orvane::chooseSaveFile(this, tr("Exportar MIDI"),
+                                                exportProposal(QStringLiteral(".mid")),
+                                                tr("MIDI (*.mid)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -279,9 +288,9 @@ void MainWindow::exportAudio(bool mp3)
 {
     if (!project)
         return;
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = orvane::chooseSaveFile(
         this, mp3 ? tr("Exportar MP3") : tr("Exportar WAV"),
-        project->name + (mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav")),
+        exportProposal(mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav")),
         mp3 ? tr("MP3 (*.mp3)") : tr("WAV (*.wav)"));
     if (path.isEmpty())
         return;

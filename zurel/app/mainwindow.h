@@ -120,6 +120,8 @@ private:
     void zoomViews(double factor);
     void applyTitleBarTheme(bool dark);
     void updateWindowTitle();
+    // The whole path an export dialog proposes, `suffix` its extension.
+    QString exportProposal(const QString& suffix) const;
     // The "Obra sin guardar" question until the user decides: Save retries while the write
     // fails, Discard gives true, Cancel (or a cancelled name prompt) false.
     bool askToSaveOrDiscard();

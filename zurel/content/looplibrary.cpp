@@ -300,9 +300,16 @@ void LoopLibrary::writeManifest() const
                                {QStringLiteral("rhythms"), rhythms},
                                {QStringLiteral("loopLayers"), layers},
                                {QStringLiteral("loopVariants"), variants}};
-    // Nothing reads the manifest; a folder that cannot take it is not an error.
-    orvane::saveFile(m_rootDir + QStringLiteral("/manifest.json"),
-                     QJsonDocument(manifest).toJson(QJsonDocument::Indented));
+    // Nothing reads the manifest; a folder that cannot take it (a read-only install) is not
+    // an error. Written only when it says something new, so a start writes nothing.
+    const QString path = m_rootDir + QStringLiteral("/manifest.json");
+    const QByteArray bytes = QJsonDocument(manifest).toJson(QJsonDocument::Indented);
+    QFile current(path);
+    if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size()
+        && current.readAll() == bytes)
+        return;
+    current.close();
+    orvane::saveFile(path, bytes);
 }
 
 const Rhythm* LoopLibrary::findRhythm(const QString& id) const

@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include "testsupport/filedialogdriver.h"
 #include "testsupport/screenshot.h"
 #include "testsupport/testselect.h"
 
@@ -180,10 +181,10 @@ void TestMainWindowScreenshots::dialogScreenshots()
         answerModal(grabThenReject);
         w.exportPng();
     } else if (name == QLatin1String("escala-png")) {
-        answerModal(chooseFile(dir.filePath(QStringLiteral("a.png"))), [=] { answerModal(grabThenReject); });
+        testsupport::answerFileDialog(dir.filePath(QStringLiteral("a.png")), [=] { answerModal(grabThenReject); });
         w.exportPng();
     } else {
-        answerModal(chooseFile(dir.filePath(QStringLiteral("falta/a.svg"))), [=] {
+        testsupport::answerFileDialog(dir.filePath(QStringLiteral("falta/a.svg")), [=] {
             answerModal([=](QWidget* dialog) {
                 grab(dialog);
                 clickButton(QMessageBox::Ok)(dialog);

@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include "testsupport/filedialogdriver.h"
 #include "testsupport/testselect.h"
 
 #include "fendra/editor/projectgallery.h"
@@ -9,6 +10,7 @@
 #include "fendra/document/pathshape.h"
 #include "fendra/document/undostack.h"
 #include "fendra/document/vectordocument.h"
+#include "platform/platform.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -62,6 +64,7 @@ private slots:
     void artboard_presetsAndCustomSize_data();
     void artboard_presetsAndCustomSize();
     void exportSvg_writesOrWarns();
+    void exports_proposeTheDrawingsNameInTheDocumentsFolder();
     void exportPng_cancelledScaleWritesNothing();
     void exportPng_tooLargeWarns();
     void gallery_listsOpensAndDeletes();
@@ -278,7 +281,7 @@ void TestProjectFlows::exportSvg_writesOrWarns()
     f.addRectangle(QRectF(10, 10, 100, 100));
     const QString path = dir.filePath(QStringLiteral("casa"));
 
-    const auto files = answerModal(chooseFile(path));
+    const auto files = testsupport::answerFileDialog(path);
     f.action(QStringLiteral("Exportar &SVG…"))->trigger();
     QVERIFY(files->shown);
     QCOMPARE(files->title, QStringLiteral("Exportar SVG"));
@@ -287,7 +290,7 @@ void TestProjectFlows::exportSvg_writesOrWarns()
     QVERIFY(!f.window->dirty);
 
     std::shared_ptr<ModalSeen> warning;
-    const auto again = answerModal(chooseFile(dir.filePath(QStringLiteral("falta/casa.svg"))), [&warning] {
+    const auto again = testsupport::answerFileDialog(dir.filePath(QStringLiteral("falta/casa.svg")), [&warning] {
         warning = answerModal(clickButton(QMessageBox::Ok));
     });
     f.window->exportSvg();
@@ -297,6 +300,28 @@ void TestProjectFlows::exportSvg_writesOrWarns()
     QVERIFY(f.window->projectId.isEmpty());
 }
 
+void TestProjectFlows::exports_proposeTheDrawingsNameInTheDocumentsFolder()
+{
+    WindowFixture f;
+    // The test runs in its build folder: nothing may be proposed relative to it.
+    const QString fendra = orvane::platform::documentsFolder() + QStringLiteral("/Fendra/");
+    QVERIFY(!fendra.startsWith(QDir::currentPath()));
+
+    // Never saved: the drawing has no name of its own yet
+    auto files = testsupport::answerFileDialog(QString());
+    f.window->exportSvg();
+    QVERIFY(files->shown);
+    QCOMPARE(files->proposed, fendra + QStringLiteral("dibujo.svg"));
+
+    answerModal(acceptText(QStringLiteral("Mi casa")));
+    f.window->saveProject();
+    QCOMPARE(f.window->projectName, QStringLiteral("Mi casa"));
+    files = testsupport::answerFileDialog(QString());
+    f.window->exportPng();
+    QVERIFY(files->shown);
+    QCOMPARE(files->proposed, fendra + QStringLiteral("Mi casa.png"));
+}
+
 void TestProjectFlows::exportPng_cancelledScaleWritesNothing()
 {
     QTemporaryDir dir;
@@ -304,7 +329,7 @@ void TestProjectFlows::exportPng_cancelledScaleWritesNothing()
     const QString path = dir.filePath(QStringLiteral("dibujo.png"));
 
     std::shared_ptr<ModalSeen> scale;
-    const auto files = answerModal(chooseFile(path), [&scale] { scale = answerModal(rejectDialog()); });
+    const auto files = testsupport::answerFileDialog(path, [&scale] { scale = answerModal(rejectDialog()); });
     f.action(QStringLiteral("Exportar &PNG…"))->trigger();
     QVERIFY(files->shown);
     QCOMPARE(files->title, QStringLiteral("Exportar PNG"));
@@ -313,7 +338,7 @@ void TestProjectFlows::exportPng_cancelledScaleWritesNothing()
     QVERIFY(!QFileInfo::exists(path));
 
     // The same with a scale written
-    const auto files2 = answerModal(chooseFile(path), [&scale] { scale = answerModal(acceptInt(2)); });
+    const auto files2 = testsupport::answerFileDialog(path, [&scale] { scale = answerModal(acceptInt(2)); });
     f.window->exportPng();
     QVERIFY(files2->shown);
     QCOMPARE(QImage(path).size(), QSize(1600, 1200));
@@ -328,7 +353,7 @@ void TestProjectFlows::exportPng_tooLargeWarns()
     const QString path = dir.filePath(QStringLiteral("grande.png"));
 
     std::shared_ptr<ModalSeen> warning;
-    const auto files = answerModal(chooseFile(path), [&warning] {
+    const auto files = testsupport::answerFileDialog(path, [&warning] {
         answerModal(acceptInt(8), [&warning] { warning = answerModal(clickButton(QMessageBox::Ok)); });
     });
     f.window->exportPng();

@@ -10,7 +10,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QGraphicsScene>
 #include <QInputDialog>
 #include <QMenu>
@@ -117,16 +116,6 @@ std::function<void(QWidget*)> acceptInt(int value)
         QVERIFY(input);
         input->setIntValue(value);
         input->accept();
-    };
-}
-
-std::function<void(QWidget*)> chooseFile(const QString& path)
-{
-    return [path](QWidget* dialog) {
-        auto* files = qobject_cast<QFileDialog*>(dialog);
-        QVERIFY(files);
-        files->selectFile(path);
-        static_cast<QDialog*>(files)->accept(); // public there, protected in QFileDialog
     };
 }
 

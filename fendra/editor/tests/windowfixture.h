@@ -49,5 +49,4 @@ std::shared_ptr<ModalSeen> answerModal(std::function<void(QWidget*)> act,
 std::function<void(QWidget*)> clickButton(int standardButton); // a QMessageBox button
 std::function<void(QWidget*)> acceptText(const QString& text); // QInputDialog text or item
 std::function<void(QWidget*)> acceptInt(int value);
-std::function<void(QWidget*)> chooseFile(const QString& path); // QFileDialog
 std::function<void(QWidget*)> rejectDialog();

@@ -20,17 +20,17 @@
 #include "midireader.h"
 #include "soundfiles.h"
 
+#include "platform/platform.h"
+#include "testsupport/filedialogdriver.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/suiteregistry.h"
 #include "testsupport/testselect.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -128,52 +128,6 @@ void verifyNewTrackDefaults(const Track& track)
     QCOMPARE(track.humanize.intensity, 0.4f);
     QCOMPARE(track.humanize.seed, quint32(1));
     QVERIFY(!track.muted && !track.solo);
-}
-
-// What a file dialog showed before the helper answered it.
-struct FileDialogSeen
-{
-    bool shown = false;
-    QString title;
-    QStringList filters;
-    QString suggested; // the file name the dialog offered
-};
-
-// As a user types it: selectFile() leaves the name field alone once it has the focus.
-void typeFileName(QFileDialog* dialog, const QString& path)
-{
-    dialog->setDirectory(QFileInfo(path).absolutePath());
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->setText(QFileInfo(path).fileName());
-}
-
-// A busy machine takes seconds to build the first file dialog.
-constexpr int kFileDialogMsecs = 30000;
-
-// Answers the next file dialog with `path`, or cancels it when `path` is empty; `then`
-// runs after an answer (to arm the driver for what follows).
-void answerFileDialog(const QString& path, FileDialogSeen* seen, std::function<void()> then = {})
-{
-    testsupport::whenModalShown([=](QWidget* shown) {
-        auto* dialog = qobject_cast<QFileDialog*>(shown);
-        if (!dialog) {
-            shown->close();
-            return;
-        }
-        seen->shown = true;
-        seen->title = dialog->windowTitle();
-        seen->filters = dialog->nameFilters();
-        const QStringList offered = dialog->selectedFiles();
-        seen->suggested = offered.isEmpty() ? QString() : QFileInfo(offered.first()).fileName();
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        typeFileName(dialog, path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept() checks the name
-        if (then)
-            then();
-    }, kFileDialogMsecs);
 }
 
 
@@ -340,14 +294,13 @@ QString EditorCommandsTest::writeTone(const QString& name, int format, int rate,
 
 bool EditorCommandsTest::importFile(MainWindow& window, const QString& path, BoxLog* log)
 {
-    FileDialogSeen seen;
-    answerFileDialog(path, &seen, [log] {
+    const auto seen = testsupport::answerFileDialog(path, [log] {
         if (log)
             answerBox(QMessageBox::Ok, log);
     });
     window.importVoiceFile();
-    return seen.shown && seen.title == QStringLiteral("Importar audio")
-           && seen.filters == QStringList{QStringLiteral("Audio (*.wav *.mp3 *.ogg *.opus)")};
+    return seen->shown && seen->title == QStringLiteral("Importar audio")
+           && seen->filters == QStringList{QStringLiteral("Audio (*.wav *.mp3 *.ogg *.opus)")};
 }
 
 // --- Tracks -------------------------------------------------------------------------------
@@ -953,17 +906,18 @@ void EditorCommandsTest::export_writesChosenFile()
     window->handleLoopChosen(bassBlock(0), QStringLiteral("gm_bajo"), QStringLiteral("Cumbia · Bajo"));
     const QString path = m_files->filePath(QStringLiteral("salida.") + kind);
 
-    FileDialogSeen seen;
-    answerFileDialog(path, &seen);
+    const auto seen = testsupport::answerFileDialog(path);
     if (kind == QStringLiteral("mid"))
         window->exportMidi();
     else
         window->exportAudio(kind == QStringLiteral("mp3"));
 
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, title);
-    QCOMPARE(seen.filters, QStringList{filter});
-    QCOMPARE(seen.suggested, QStringLiteral("Mi zamba.") + kind);
+    QVERIFY(seen->shown);
+    QCOMPARE(seen->title, title);
+    QCOMPARE(seen->filters, QStringList{filter});
+    // Named after the song, in the documents folder's "Zurel", whatever the working folder.
+    QCOMPARE(seen->proposed, orvane::platform::documentsFolder() + QStringLiteral("/Zurel/Mi zamba.") + kind);
+    QVERIFY(!seen->proposed.startsWith(QDir::currentPath()));
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Exportado a %1").arg(path));
     if (kind == QStringLiteral("mid")) {
         QFile file(path);
@@ -1016,15 +970,8 @@ void EditorCommandsTest::export_failure_warns()
                                  path, &error);
     QVERIFY(!error.isEmpty());
 
-    // The dialog would refuse the folder itself: the path goes straight to the command.
     BoxLog log;
-    testsupport::whenModalShown([path, &log](QWidget* shown) {
-        auto* dialog = qobject_cast<QFileDialog*>(shown);
-        QVERIFY(dialog);
-        typeFileName(dialog, path);
-        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-        answerBox(QMessageBox::Ok, &log);
-    }, kFileDialogMsecs);
+    testsupport::answerFileDialog(path, [&log] { answerBox(QMessageBox::Ok, &log); });
     if (kind == QStringLiteral("mid"))
         window->exportMidi();
     else
@@ -1052,8 +999,7 @@ void EditorCommandsTest::export_unsavedSong_findsTakesInProjectsRoot()
 
     // when
     const QString path = m_files->filePath(mp3 ? QStringLiteral("mezcla.mp3") : QStringLiteral("mezcla.wav"));
-    FileDialogSeen seen;
-    answerFileDialog(path, &seen);
+    const auto seen = testsupport::answerFileDialog(path);
     window->exportAudio(mp3);
 
     // then: the voice is heard in the export, at its pitch
@@ -1093,8 +1039,7 @@ void EditorCommandsTest::firstSave_movesTakesIntoSongFolder()
 
     // and an export after the save still hears them
     const QString path = m_files->filePath(QStringLiteral("mezcla.wav"));
-    FileDialogSeen seen;
-    answerFileDialog(path, &seen);
+    const auto seen = testsupport::answerFileDialog(path);
     window->exportAudio(false);
     const soundfiles::FileInfo mix = soundfiles::read(path);
     QVERIFY(mix.ok);

@@ -18,6 +18,7 @@
 
 #include "soundfiles.h"
 
+#include "testsupport/filedialogdriver.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/screenshot.h"
 #include "testsupport/suiteregistry.h"
@@ -25,7 +26,6 @@
 
 #include <QApplication>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -172,20 +172,12 @@ void EditorCommandsScreenTest::arranged_screenshot()
     // A voice file through the ribbon's "Importar" and its file dialog.
     QToolButton* import = ribbonCard(window->ribbon, QStringLiteral("Importar"));
     QVERIFY(import);
+    // Typed into the name field as a user does, and grabbed before it is confirmed.
     bool answered = false;
-    testsupport::whenModalShown([&](QWidget* shown) {
-        auto* dialog = qobject_cast<QFileDialog*>(shown);
-        QVERIFY(dialog);
-        QTest::qWait(200);
+    const auto seen = testsupport::answerFileDialog(voiceFile, [&] {
+        QApplication::activeModalWidget()->repaint();
         testsupport::saveScreenshot(QStringLiteral("zurel-import-dialog.png"));
-        // Typed into the name field and confirmed with Enter, as a user does.
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, voiceFile);
         answered = true;
-        QTest::keyClick(name, Qt::Key_Return);
     });
     QTest::mouseClick(import, Qt::LeftButton);
     QVERIFY(answered);

@@ -3,7 +3,9 @@
 #include "zurel/content/looplibrary.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -68,6 +70,8 @@ private slots:
     void deletedPackage_leavesItsInstrumentsRegistered();
     void nullInstrumentLibrary_loadsContent();
     void manifest_listsWhatWasLoaded();
+    void manifest_rewrittenOnlyWhenItChanges();
+    void manifest_unwritableChangesNothingElse();
 
 private:
     QString installed(const QString& name) const { return m_dir->path() + "/installed/" + name; }
@@ -314,6 +318,52 @@ void TestLoopLibrary::manifest_listsWhatWasLoaded()
     QVERIFY(text.indexOf("\"loopLayers\"") < text.indexOf("\"loopVariants\""));
     QVERIFY(text.indexOf("\"loopVariants\"") < text.indexOf("\"musicalStyles\""));
     QVERIFY(text.indexOf("\"musicalStyles\"") < text.indexOf("\"rhythms\""));
+}
+
+void TestLoopLibrary::manifest_rewrittenOnlyWhenItChanges()
+{
+    // given: a manifest written by a first load, dated an hour back
+    QVERIFY(writeJson(installed("a.content.json"), package("r1", "s", "Estilo", "l1")));
+    LoopLibrary library(m_dir->path(), nullptr);
+    library.reload();
+    const QString path = m_dir->path() + "/manifest.json";
+    const QByteArray first = readFile(path);
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    // when the same content loads again, the file is left alone
+    library.reload();
+    QCOMPARE(QFileInfo(path).lastModified(), old);
+    QCOMPARE(readFile(path), first);
+
+    // and a new rhythm rewrites it
+    QVERIFY(writeJson(installed("b.content.json"), package("r2", "s", "Estilo", "l2")));
+    library.reload();
+    QVERIFY(QFileInfo(path).lastModified() != old);
+    QVERIFY(readFile(path).contains("\"r2\""));
+}
+
+// A folder that cannot take the manifest, as a read-only install: the content still loads.
+void TestLoopLibrary::manifest_unwritableChangesNothingElse()
+{
+    QVERIFY(writeJson(installed("a.content.json"), package("r1", "s", "Estilo", "l1")));
+    QVERIFY(writeJson(grooves("r1.groove.json"), groove("r1", 0.5)));
+    QVERIFY(QDir(m_dir->path()).mkpath("manifest.json")); // a folder where the file goes
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    LoopLibrary library(m_dir->path(), nullptr);
+    QSignalSpy changed(&library, &LoopLibrary::libraryChanged);
+    library.reload();
+
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(library.findRhythm("r1"));
+    QVERIFY(library.grooveForRhythm("r1"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(QFileInfo(m_dir->path() + "/manifest.json").isDir());
 }
 
 int runLoopLibraryTests(int argc, char** argv)

@@ -1,0 +1,76 @@
+#include "filedialogdriver.h"
+
+#include "modaldriver.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+namespace testsupport {
+
+namespace {
+
+void fail(const QString& message)
+{
+    QTest::qFail(message.toUtf8().constData(), __FILE__, __LINE__);
+}
+
+} // namespace
+
+std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path, std::function<void()> then)
+{
+    auto seen = std::make_shared<FileDialogSeen>();
+    whenModalShown([=](QWidget* shown) {
+        auto* dialog = qobject_cast<QFileDialog*>(shown);
+        if (!dialog) {
+            fail(QStringLiteral("expected a file dialog, got ") + describeDialog(shown));
+            shown->close();
+            return;
+        }
+        seen->shown = true;
+        seen->title = dialog->windowTitle();
+        seen->filters = dialog->nameFilters();
+        const QStringList offered = dialog->selectedFiles();
+        seen->proposed = offered.isEmpty() ? QString() : offered.first();
+        seen->folder = dialog->directory().absolutePath();
+        if (path.isEmpty()) {
+            dialog->reject();
+            if (then)
+                then();
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            fail(QStringLiteral("the file dialog «%1» has no name field").arg(seen->title));
+            dialog->reject();
+            return;
+        }
+        // The dialog rewrites the name field from its file list whenever that changes (the
+        // folder finishing loading, say) unless the field has the keyboard focus, as it has
+        // for a user typing into it.
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog, 30000)) {
+            fail(QStringLiteral("the file dialog «%1» never became the active window").arg(seen->title));
+            dialog->reject();
+            return;
+        }
+        name->setFocus(Qt::OtherFocusReason);
+        name->selectAll();
+        const QString wanted = QFileInfo(path).absoluteFilePath();
+        QTest::keyClicks(name, wanted);
+        const QStringList chosen = dialog->selectedFiles();
+        if (chosen != QStringList{wanted}) {
+            fail(QStringLiteral("the file dialog «%1» would return %2, not %3")
+                     .arg(seen->title, chosen.join(QLatin1Char(',')), wanted));
+            dialog->reject();
+            return;
+        }
+        if (then)
+            then();
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own checks run
+    });
+    return seen;
+}
+
+} // namespace testsupport

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace testsupport {
+
+// What the file dialog showed before the driver answered it.
+struct FileDialogSeen
+{
+    bool shown = false;
+    QString title;
+    QStringList filters;
+    QString proposed; // the whole path the dialog offered, empty when it offered none
+    QString folder;   // the folder it showed
+};
+
+// Answers the next modal dialog, which must be a file dialog, as a user does: the whole
+// path is typed into the name field, the dialog must then name exactly that file, and it
+// is accepted, so Qt's own checks still run (an existing file brings its overwrite
+// question, answered by the driver `then` sets up). An empty path cancels the dialog. Any other dialog fails the test at once, naming its title, and is
+// closed. `then` runs after the answer (to set up the driver of what follows).
+std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path,
+                                                 std::function<void()> then = {});
+
+} // namespace testsupport
