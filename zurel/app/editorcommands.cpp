@@ -288,6 +288,14 @@ void MainWindow::exportAudio(bool mp3)
 {
     if (!project)
         return;
+    if (!missingBank.isEmpty()) {
+        // Without instruments the file would hold only the voices: refuse before asking.
+        QMessageBox::warning(this, mp3 ? tr("Exportar MP3") : tr("Exportar WAV"),
+                             tr("Falta el banco de sonidos %1: sin él no se puede exportar "
+                                "audio. La exportación MIDI funciona igual.")
+                                 .arg(missingBank));
+        return;
+    }
     const QString path = orvane::chooseSaveFile(
         this, mp3 ? tr("Exportar MP3") : tr("Exportar WAV"),
         exportProposal(mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav")),

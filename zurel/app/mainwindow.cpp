@@ -30,6 +30,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QShowEvent>
+#include <QTimer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -75,9 +77,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     player = new SoundfontPlayer(SoundfontPlayer::Mode::Realtime, this);
     const QString bank = soundfonts + QStringLiteral("/zurel_bank_gm.sf2");
-    if (!player->loadGmBank(bank))
-        statusBar()->showMessage(
-            tr("Falta el banco de quibel %1 — la app funciona sin sonido.").arg(bank));
+    if (!player->loadGmBank(bank)) {
+        missingBank = bank;
+        statusBar()->showMessage(missingBankText());
+    }
     engine = new PlaybackEngine(player, loops, instruments, this);
     recorder = new AudioRecorder(this);
     undoStack = new UndoStack(this);
@@ -395,6 +398,22 @@ void MainWindow::adoptProject()
 void MainWindow::updateWindowTitle()
 {
     setWindowTitle(tr("Zurel — %1").arg(project ? project->name : QString()));
+}
+
+QString MainWindow::missingBankText() const
+{
+    return tr("Falta el banco de sonidos %1 — la app funciona sin sonido.").arg(missingBank);
+}
+
+// A status line is replaced by the next message: without sound the pupil is told once in a
+// box, after the window is on screen.
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (missingBank.isEmpty() || bankWarningShown)
+        return;
+    bankWarningShown = true;
+    QTimer::singleShot(0, this, [this] { QMessageBox::warning(this, tr("Zurel"), missingBankText()); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -109,8 +109,12 @@ public:
     QAction* redoAction = nullptr;
     QMenu* gridMenu = nullptr;
 
+    // The General MIDI bank's path when it could not be loaded (no sound, no audio export).
+    QString missingBank;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildEditorView();
@@ -120,6 +124,7 @@ private:
     void zoomViews(double factor);
     void applyTitleBarTheme(bool dark);
     void updateWindowTitle();
+    QString missingBankText() const;
     // The whole path an export dialog proposes, `suffix` its extension.
     QString exportProposal(const QString& suffix) const;
     // The "Obra sin guardar" question until the user decides: Save retries while the write
@@ -130,4 +135,5 @@ private:
     // Set when an unsaved song gets its id: its takes still lie in the projects root until
     // a save succeeds (a first save can fail and keep the id).
     bool voiceFilesInRoot = false;
+    bool bankWarningShown = false;
 };

@@ -176,7 +176,10 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
         setError(error, tr("No pude inicializar FluidSynth."));
         return {};
     }
-    player.loadGmBank(soundfontPath);
+    if (!player.loadGmBank(soundfontPath)) {
+        setError(error, tr("No pude exportar: falta el banco de sonidos %1.").arg(soundfontPath));
+        return {};
+    }
 
     const bool solo = songHasSolo(project);
     double end = project.endBeat();

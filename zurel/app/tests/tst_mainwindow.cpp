@@ -16,6 +16,7 @@
 
 #include "enginefixture.h"
 #include "platform/platform.h"
+#include "testsupport/filedialogdriver.h"
 #include "testsupport/loopbackhttpserver.h"
 #include "testsupport/suiteregistry.h"
 #include "testsupport/testselect.h"
@@ -27,6 +28,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -147,15 +149,42 @@ void MainWindowTest::noResources_bankWarningWithPathUnderCurrentFolder()
     // Then the bank is looked for under the current folder, and the window still works
     const QString bank = QDir(empty.path()).canonicalPath()
                          + QStringLiteral("/resources/soundfonts/zurel_bank_gm.sf2");
+    const QString warning = QStringLiteral("Falta el banco de sonidos %1 — la app funciona sin sonido.").arg(bank);
     QCOMPARE(resourcesDir, QDir(empty.path()).canonicalPath() + QStringLiteral("/resources"));
-    QCOMPARE(window->statusBar()->currentMessage(),
-             QStringLiteral("Falta el banco de quibel %1 — la app funciona sin sonido.").arg(bank));
+    QCOMPARE(window->statusBar()->currentMessage(), warning);
     QCOMPARE(window->windowTitle(), QStringLiteral("Zurel — Obra sin título"));
     QVERIFY(window->project);
+
+    // And once on screen it says so in a box, the first time only
+    BoxLog log;
+    answerBox(QMessageBox::Ok, &log);
+    window->show();
+    QTRY_COMPARE(log, QStringList{QStringLiteral("Zurel|") + warning});
+    window->hide();
+    window->show();
+    QCoreApplication::processEvents(); // the box would be posted now
+    QCOMPARE(log.size(), 1);
+
+    // Audio exports refuse before asking for a file; MIDI still exports
+    for (const bool mp3 : {false, true}) {
+        log.clear();
+        answerBox(QMessageBox::Ok, &log);
+        window->exportAudio(mp3);
+        QCOMPARE(log, QStringList{(mp3 ? QStringLiteral("Exportar MP3|") : QStringLiteral("Exportar WAV|"))
+                                  + QStringLiteral("Falta el banco de sonidos %1: sin él no se puede "
+                                                   "exportar audio. La exportación MIDI funciona igual.")
+                                        .arg(bank)});
+    }
+    const QString midi = empty.filePath(QStringLiteral("obra.mid"));
+    const auto files = testsupport::answerFileDialog(midi);
+    window->exportMidi();
+    QVERIFY(files->shown);
+    QVERIFY(QFileInfo(midi).size() > 0);
 
     // And with the staged resources there is no warning
     const auto sounding = makeWindow();
     QCOMPARE(sounding->statusBar()->currentMessage(), QString());
+    QVERIFY(sounding->missingBank.isEmpty());
 }
 
 void MainWindowTest::contentAddress_data()

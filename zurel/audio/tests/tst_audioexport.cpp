@@ -113,6 +113,8 @@ private slots:
     void export_DiskFull_FailsAndLeavesNothing();
     void export_MissingFolder_FileErrorText_data();
     void export_MissingFolder_FileErrorText();
+    void export_MissingBank_RefusedNamingIt_data();
+    void export_MissingBank_RefusedNamingIt();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -632,6 +634,33 @@ void AudioExportTest::export_MissingFolder_FileErrorText()
                                                    m_bank, file, &reason);
     QVERIFY(!ok);
     QVERIFY(!reason.isEmpty());
+    QVERIFY(!QFile::exists(file));
+}
+
+void AudioExportTest::export_MissingBank_RefusedNamingIt_data()
+{
+    QTest::addColumn<bool>("mp3");
+    QTest::newRow("wav") << false;
+    QTest::newRow("mp3") << true;
+}
+
+// Without a bank the file would hold only the voices: no "success" for that.
+void AudioExportTest::export_MissingBank_RefusedNamingIt()
+{
+    QFETCH(bool, mp3);
+    Project song;
+    song.tracks.append(noteTrack(0, 8));
+    writeVoice(QStringLiteral("voz.wav"), QList<float>(kRate, 0.5f));
+    song.audioTracks.append(voiceTrack(clip(QStringLiteral("voz.wav"), 0)));
+    const QString bank = path(QStringLiteral("no_esta.sf2"));
+    const QString file = path(mp3 ? QStringLiteral("s.mp3") : QStringLiteral("s.wav"));
+    QString reason;
+    const bool ok = mp3 ? AudioExporter::exportMp3(song, m_dir->path(), nullptr, nullptr, bank,
+                                                   file, &reason)
+                        : AudioExporter::exportWav(song, m_dir->path(), nullptr, nullptr, bank,
+                                                   file, &reason);
+    QVERIFY(!ok);
+    QCOMPARE(reason, QStringLiteral("No pude exportar: falta el banco de sonidos %1.").arg(bank));
     QVERIFY(!QFile::exists(file));
 }
 
