@@ -1,13 +1,28 @@
 #include "common/savefile.h"
 
+#include "common/links.h"
+
 #include <QCoreApplication>
 #include <QSaveFile>
 
 namespace orvane {
 
-bool saveFileWith(const QString& path, const std::function<bool(QIODevice&)>& write,
-                  QString* error)
+bool checkSaveTarget(const QString& path, const QString& storeRoot, QString* error)
 {
+    if (!isLink(path) && !linkedFolderOnTheWay(path, storeRoot))
+        return true;
+    if (error) {
+        *error = QCoreApplication::translate("orvane", "No pude guardar %1: es un enlace.")
+                     .arg(path);
+    }
+    return false;
+}
+
+bool saveFileWith(const QString& path, const std::function<bool(QIODevice&)>& write,
+                  QString* error, const QString& storeRoot)
+{
+    if (!checkSaveTarget(path, storeRoot, error))
+        return false;
     QSaveFile file(path);
     auto fail = [&](const QString& reason) {
         file.cancelWriting();
@@ -31,10 +46,12 @@ bool saveFileWith(const QString& path, const std::function<bool(QIODevice&)>& wr
     return true;
 }
 
-bool saveFile(const QString& path, const QByteArray& data, QString* error)
+bool saveFile(const QString& path, const QByteArray& data, QString* error,
+              const QString& storeRoot)
 {
     return saveFileWith(
-        path, [&data](QIODevice& device) { return device.write(data) == data.size(); }, error);
+        path, [&data](QIODevice& device) { return device.write(data) == data.size(); }, error,
+        storeRoot);
 }
 
 } // namespace orvane

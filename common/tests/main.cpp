@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 
+int runLinksTests(int argc, char** argv);
 int runSaveFileTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     return testsupport::runTestSuites<QCoreApplication>(argc, argv, {
         runSaveFileTests,
+        runLinksTests,
     });
 }

@@ -1,8 +1,10 @@
 #include "common/savefile.h"
 #include "testsupport/filesizelimit.h"
+#include "testsupport/plantedlink.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <QTest>
@@ -94,6 +96,64 @@ private slots:
         }
         const QStringList left = QDir(dir.path()).entryList(QDir::Files);
         QVERIFY2(left.size() <= 1, qPrintable(left.join(", ")));
+    }
+
+    // Another user of the computer plants a link where a save goes: the save must not
+    // write through it. Only a store (a root given) has its folders checked.
+    void links_data()
+    {
+        QTest::addColumn<QString>("planted"); // file, dangling, folder, root
+        QTest::addColumn<bool>("withRoot");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("link at the file") << "file" << true << false;
+        QTest::newRow("link at the file, no root") << "file" << false << false;
+        QTest::newRow("dangling link at the file") << "dangling" << false << false;
+        QTest::newRow("linked folder in the store") << "folder" << true << false;
+        QTest::newRow("linked folder, no root (an export)") << "folder" << false << true;
+        QTest::newRow("the root itself a link") << "root" << true << true;
+    }
+
+    void links()
+    {
+        QFETCH(QString, planted);
+        QFETCH(bool, withRoot);
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        QString root = dir.filePath("store");
+        QVERIFY(QDir().mkpath(root));
+        const QString path = root + "/sub/state.json";
+        testsupport::PlantedLink link(dir.path());
+        if (planted == "file") {
+            QVERIFY(link.plant(testsupport::PlantedLink::At::File, path));
+        } else if (planted == "folder") {
+            QVERIFY(link.plant(testsupport::PlantedLink::At::Folder, path));
+        } else if (planted == "dangling") {
+            QVERIFY(QDir().mkpath(root + "/sub"));
+            QVERIFY(QFile::link(dir.filePath("nowhere.json"), path));
+        } else {
+            QVERIFY(QDir().mkpath(dir.filePath("real/sub")));
+            QVERIFY(QFile::link(dir.filePath("real"), dir.filePath("linked-root")));
+            root = dir.filePath("linked-root");
+        }
+
+        QString error;
+        const bool ok = orvane::saveFile(planted == "root" ? root + "/sub/state.json" : path,
+                                         "nuevo", &error, withRoot ? root : QString());
+
+        QCOMPARE(ok, saved);
+        if (planted == "root") {
+            QCOMPARE(readAll(dir.filePath("real/sub/state.json")), QByteArray("nuevo"));
+            return;
+        }
+        if (planted == "folder" && saved) {
+            QCOMPARE(readAll(link.victimFolder() + "/state.json"), QByteArray("nuevo"));
+            return;
+        }
+        QCOMPARE(error, QStringLiteral("No pude guardar %1: es un enlace.").arg(path));
+        QString difference;
+        QVERIFY2(link.victimUntouched(&difference), qPrintable(difference));
+        QVERIFY(!QFileInfo::exists(dir.filePath("nowhere.json")));
+        QVERIFY(QFileInfo(planted == "folder" ? root + "/sub" : path).isSymLink());
     }
 };
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The suite's data folders are shared by every user of a computer, so a link planted in
+// one could turn another user's save or delete against any file that user may change.
+namespace orvane {
+
+// A symbolic link or a junction (an entry that leads somewhere else); a dangling link counts.
+bool isLink(const QString& path);
+
+// Whether a folder between `storeRoot` and `path` is a link. The root itself is where the
+// user's data lives and is trusted; `path` itself is not looked at. An empty root has no
+// folder on the way; a path outside the root counts as linked, since no store writes there.
+bool linkedFolderOnTheWay(const QString& path, const QString& storeRoot);
+
+// Removes a folder with everything in it without entering a link: a folder that is itself
+// a link loses only the link. True for a missing folder, as QDir::removeRecursively.
+bool removeFolderTree(const QString& path);
+
+} // namespace orvane
