@@ -196,7 +196,8 @@ bool Sesion::guardar(QString* error) const
         {QLatin1String("duracion_estimada_min"), duracionEstimadaMin},
         {QLatin1String("integrantes"), lista},
     };
-    if (!orvane::saveFile(rutaArchivo(), QJsonDocument(json).toJson(QJsonDocument::Indented), error))
+    if (!orvane::saveFile(rutaArchivo(), QJsonDocument(json).toJson(QJsonDocument::Indented), error,
+                          dirDatos()))
         return false;
     m_ultimoGuardado = reloj::ahora();
     return true;

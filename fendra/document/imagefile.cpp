@@ -8,7 +8,7 @@
 
 namespace imagefile {
 
-bool savePng(const QString& path, const QImage& image, QString* error)
+bool savePng(const QString& path, const QImage& image, QString* error, const QString& storeRoot)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -18,7 +18,7 @@ bool savePng(const QString& path, const QImage& image, QString* error)
         return false;
     }
     buffer.close();
-    return orvane::saveFile(path, bytes, error);
+    return orvane::saveFile(path, bytes, error, storeRoot);
 }
 
 } // namespace imagefile

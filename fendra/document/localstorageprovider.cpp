@@ -2,6 +2,7 @@
 
 #include "fendra/document/imagefile.h"
 
+#include "common/links.h"
 #include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "platform/platform.h"
@@ -83,18 +84,19 @@ bool LocalStorageProvider::saveProject(const QString& id, const QJsonObject& pro
     // Each file is replaced whole or not at all, so a failed save leaves the previous one.
     QString reason;
     if (!orvane::saveFile(dir + QLatin1Char('/') + kProjectFile, QJsonDocument(project).toJson(),
-                          &reason)) {
+                          &reason, root)) {
         setError(error, tr("No se pudo guardar el proyecto: %1").arg(reason));
         return false;
     }
     const QString referencePath = dir + QLatin1Char('/') + kReferenceFile;
     if (reference.isNull()) {
         QFile::remove(referencePath);
-    } else if (!imagefile::savePng(referencePath, reference, &reason)) {
+    } else if (!imagefile::savePng(referencePath, reference, &reason, root)) {
         setError(error, tr("No se pudo guardar la imagen de referencia: %1").arg(reason));
         return false;
     }
-    if (!thumbnail.isNull() && !imagefile::savePng(dir + QLatin1Char('/') + kThumbnailFile, thumbnail, &reason)) {
+    if (!thumbnail.isNull()
+        && !imagefile::savePng(dir + QLatin1Char('/') + kThumbnailFile, thumbnail, &reason, root)) {
         setError(error, tr("No se pudo guardar la miniatura: %1").arg(reason));
         return false;
     }
@@ -145,5 +147,5 @@ bool LocalStorageProvider::deleteProject(const QString& id)
 {
     if (!isValidId(id))
         return false;
-    return QDir(projectDir(id)).removeRecursively();
+    return orvane::removeFolderTree(projectDir(id));
 }

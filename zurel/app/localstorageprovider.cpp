@@ -2,6 +2,7 @@
 
 #include "zurel/model/project.h"
 
+#include "common/links.h"
 #include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "platform/platform.h"
@@ -141,7 +142,7 @@ bool LocalStorageProvider::saveProject(const QString& id, const Project& project
         return false;
     // Replaced whole or not at all: a full disk must not destroy the last save.
     const QByteArray text = QJsonDocument(project.toJson()).toJson(QJsonDocument::Indented);
-    if (!orvane::saveFile(folder + QLatin1Char('/') + kProjectFile, text))
+    if (!orvane::saveFile(folder + QLatin1Char('/') + kProjectFile, text, nullptr, m_root))
         return false;
     murcano::Recientes::registrarEnSesionActiva(folder, kAppId, false);
     return true;
@@ -152,11 +153,8 @@ bool LocalStorageProvider::deleteProject(const QString& id)
     if (!isAcceptedId(id))
         return false;
     const QString folder = projectFolder(id);
-    const QFileInfo info(folder);
-    if (!info.isDir())
+    if (!QFileInfo(folder).isDir())
         return false;
     // A linked project folder: the link goes, what it points to stays.
-    if (info.isSymLink())
-        return QFile::remove(folder);
-    return QDir(folder).removeRecursively();
+    return orvane::removeFolderTree(folder);
 }

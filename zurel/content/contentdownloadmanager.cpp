@@ -1,6 +1,7 @@
 #include "zurel/content/contentdownloadmanager.h"
 
 #include "common/jsonread.h"
+#include "common/links.h"
 #include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "zurel/content/contentcatalog.h"
@@ -105,10 +106,12 @@ void ContentDownloadManager::handleReply(QNetworkReply* reply, Step step)
         const QString folder = soundfontsDir() + QStringLiteral("/instruments");
         const QString path = folder + QLatin1Char('/') + m_currentInstrumentId
                              + QStringLiteral(".sf2");
-        if (!QDir().mkpath(folder) || !orvane::saveFile(path, reply->readAll())) {
+        if (!QDir().mkpath(folder)) {
             fail(tr("No pude guardar %1").arg(path));
             return;
         }
+        if (!saveDownload(path, reply->readAll(), soundfontsDir()))
+            return;
         fetchNextInstrument();
         return;
     }
@@ -179,14 +182,12 @@ void ContentDownloadManager::finishInstall()
     // The groove goes first: a package left without it would count as installed and its
     // groove would never be fetched again.
     const bool grooveExisted = QFile::exists(groovePath);
-    if (!orvane::saveFile(groovePath, m_grooveBytes)) {
-        fail(tr("No pude guardar %1").arg(groovePath));
+    const QString root = m_loopLibrary->rootDir();
+    if (!saveDownload(groovePath, m_grooveBytes, root))
         return;
-    }
-    if (!orvane::saveFile(contentPath, m_contentBytes)) {
+    if (!saveDownload(contentPath, m_contentBytes, root)) {
         if (!grooveExisted)
             QFile::remove(groovePath);
-        fail(tr("No pude guardar %1").arg(contentPath));
         return;
     }
 
@@ -209,6 +210,19 @@ void ContentDownloadManager::finishInstall()
     emit rhythmInstalled(m_currentRhythmId);
 }
 
+bool ContentDownloadManager::saveDownload(const QString& path, const QByteArray& bytes,
+                                          const QString& storeRoot)
+{
+    QString reason;
+    if (orvane::saveFile(path, bytes, &reason, storeRoot))
+        return true;
+    // A refused link is told as the save words it; any other reason is the system's, in
+    // English, so the path is shown instead.
+    const bool refusedLink = !orvane::checkSaveTarget(path, storeRoot);
+    fail(refusedLink ? reason : tr("No pude guardar %1").arg(path));
+    return false;
+}
+
 void ContentDownloadManager::fail(const QString& error)
 {
     m_busy = false;
@@ -224,18 +238,24 @@ bool ContentDownloadManager::uninstallRhythm(const QString& rhythmId)
         return false;
     const QString contentPath = m_loopLibrary->installedDir() + QLatin1Char('/') + rhythmId
                                 + QStringLiteral(".content.json");
+    const QString groovePath = m_loopLibrary->groovesDir() + QLatin1Char('/') + rhythmId
+                               + QStringLiteral(".groove.json");
+    // Through a linked folder another user's files would go: such a file counts as gone.
+    const QString root = m_loopLibrary->rootDir();
+    const bool contentReachable = !orvane::linkedFolderOnTheWay(contentPath, root);
     QStringList instrumentIds;
     QFile file(contentPath);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (contentReachable && file.open(QIODevice::ReadOnly)) {
         QList<Instrument> instruments;
         LoopLibrary::parseContentPackage(QJsonDocument::fromJson(file.readAll()).object(),
                                          nullptr, nullptr, &instruments, nullptr, nullptr);
         instrumentIds = customInstrumentIds(instruments);
         file.close();
     }
-    QFile::remove(contentPath);
-    QFile::remove(m_loopLibrary->groovesDir() + QLatin1Char('/') + rhythmId
-                  + QStringLiteral(".groove.json"));
+    if (contentReachable)
+        QFile::remove(contentPath);
+    if (!orvane::linkedFolderOnTheWay(groovePath, root))
+        QFile::remove(groovePath);
     m_registry->unregisterRhythm(rhythmId, instrumentIds);
     m_loopLibrary->reload();
     emit rhythmUninstalled(rhythmId);

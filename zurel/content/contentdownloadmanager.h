@@ -45,6 +45,8 @@ private:
     void fetchNextInstrument();
     void finishInstall();
     void fail(const QString& error);
+    // The checked save inside `storeRoot`; on failure the install fails with the reason.
+    bool saveDownload(const QString& path, const QByteArray& bytes, const QString& storeRoot);
     QString soundfontsDir() const;
 
     ContentCatalog* m_catalog = nullptr;

@@ -1,11 +1,13 @@
 #include "zurel/content/installedcontentregistry.h"
 
 #include "common/jsonread.h"
+#include "common/links.h"
 #include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "zurel/content/contentpaths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,8 +54,9 @@ bool InstalledContentRegistry::save(QString* error) const
     const QJsonObject root{{QStringLiteral("installedRhythms"),
                             QJsonArray::fromStringList(m_installedRhythms)},
                            {QStringLiteral("installedInstruments"), instruments}};
+    // The registry lies directly in the loops folder, its store's root.
     return orvane::saveFile(m_registryPath, QJsonDocument(root).toJson(QJsonDocument::Indented),
-                            error);
+                            error, QFileInfo(m_registryPath).path());
 }
 
 bool InstalledContentRegistry::isRhythmInstalled(const QString& rhythmId) const
@@ -118,8 +121,10 @@ QList<QString> InstalledContentRegistry::unregisterRhythm(const QString& rhythmI
         if (!orvane::isSinglePathSegment(r.instrumentId)
             || r.localFilePath != contentpaths::downloadedBankPath(r.instrumentId))
             continue;
+        // A linked instruments folder would lead to another user's files.
         const QString path = m_soundfontsDir + QLatin1Char('/') + r.localFilePath;
-        if (QFile::exists(path) && QFile::remove(path))
+        if (!orvane::linkedFolderOnTheWay(path, m_soundfontsDir) && QFile::exists(path)
+            && QFile::remove(path))
             deleted.append(path);
     }
     m_instruments = kept;

@@ -309,7 +309,7 @@ void LoopLibrary::writeManifest() const
         && current.readAll() == bytes)
         return;
     current.close();
-    orvane::saveFile(path, bytes);
+    orvane::saveFile(path, bytes, nullptr, m_rootDir);
 }
 
 const Rhythm* LoopLibrary::findRhythm(const QString& id) const

@@ -8,6 +8,7 @@
 #include "suite/sesion.h"
 
 #include "testsupport/filesizelimit.h"
+#include "testsupport/plantedlink.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,6 +92,8 @@ struct SessionOfTwo
 
 } // namespace
 
+Q_DECLARE_METATYPE(testsupport::PlantedLink::At)
+
 class TestProjectStore : public QObject
 {
     Q_OBJECT
@@ -107,6 +110,9 @@ private slots:
     void ids_notOneSegment_touchNothing();
     void listProjects_newestFirstBrokenAndMissing();
     void deleteProject_removesTheFolder();
+    void deleteProject_linkedFolder_removesOnlyTheLink();
+    void save_plantedLink_writesNothingThrough_data();
+    void save_plantedLink_writesNothingThrough();
     void saveAndLoad_registerInEveryMembersRecents();
 };
 
@@ -332,6 +338,50 @@ void TestProjectStore::deleteProject_removesTheFolder()
     QVERIFY(!QFileInfo::exists(dir.path() + "/borrar"));
     QVERIFY(store.listProjects().isEmpty());
     QVERIFY(QFileInfo(dir.path()).isDir());
+}
+
+void TestProjectStore::deleteProject_linkedFolder_removesOnlyTheLink()
+{
+    QTemporaryDir dir;
+    LocalStorageProvider store(dir.filePath("proyectos"));
+    testsupport::PlantedLink link(dir.path());
+    QVERIFY(link.plant(testsupport::PlantedLink::At::Folder, store.projectDir("ajeno") + "/project.json"));
+
+    QVERIFY(store.deleteProject("ajeno"));
+
+    QVERIFY(!QFileInfo(store.projectDir("ajeno")).isSymLink());
+    QString difference;
+    QVERIFY2(link.victimUntouched(&difference), qPrintable(difference));
+}
+
+void TestProjectStore::save_plantedLink_writesNothingThrough_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<testsupport::PlantedLink::At>("at");
+    QTest::newRow("link at project.json") << "project.json" << testsupport::PlantedLink::At::File;
+    QTest::newRow("link at reference.png") << "reference.png" << testsupport::PlantedLink::At::File;
+    QTest::newRow("link at thumbnail.png") << "thumbnail.png" << testsupport::PlantedLink::At::File;
+    QTest::newRow("linked project folder") << "project.json" << testsupport::PlantedLink::At::Folder;
+}
+
+void TestProjectStore::save_plantedLink_writesNothingThrough()
+{
+    QFETCH(QString, file);
+    QFETCH(testsupport::PlantedLink::At, at);
+    QTemporaryDir dir;
+    LocalStorageProvider store(dir.filePath("proyectos"));
+    const QString path = store.projectDir("dibujo") + "/" + file;
+    testsupport::PlantedLink link(dir.path());
+    QVERIFY(link.plant(at, path));
+
+    QString error;
+    QVERIFY(!store.saveProject("dibujo", drawingObject("D"), filledImage(2, 2, Qt::red),
+                               filledImage(2, 2, Qt::blue), &error));
+
+    QVERIFY2(error.endsWith(QStringLiteral("No pude guardar %1: es un enlace.").arg(path)),
+             qPrintable(error));
+    QString difference;
+    QVERIFY2(link.victimUntouched(&difference), qPrintable(difference));
 }
 
 void TestProjectStore::saveAndLoad_registerInEveryMembersRecents()

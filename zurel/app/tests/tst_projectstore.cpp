@@ -7,6 +7,7 @@
 #include "suite/sesion.h"
 
 #include "testsupport/filesizelimit.h"
+#include "testsupport/plantedlink.h"
 #include "testsupport/testselect.h"
 
 #include <QDir>
@@ -27,6 +28,8 @@ using murcano::ArchivoReciente;
 using murcano::Integrante;
 using murcano::Recientes;
 using murcano::Sesion;
+
+Q_DECLARE_METATYPE(testsupport::PlantedLink::At)
 
 namespace {
 
@@ -156,6 +159,8 @@ private slots:
     void saveProject_failure_keepsLastSaveAndRegistersNothing();
     void loadProject_unreadable_isNullAndRegistersNothing_data();
     void loadProject_unreadable_isNullAndRegistersNothing();
+    void saveProject_plantedLink_writesNothingThrough_data();
+    void saveProject_plantedLink_writesNothingThrough();
 
     void deleteProject_removesFolder();
     void deleteProject_linkedFolder_removesOnlyTheLink();
@@ -473,6 +478,29 @@ void TestProjectStore::loadProject_unreadable_isNullAndRegistersNothing()
     QObject parent;
     QVERIFY(!store.loadProject(QStringLiteral("roto"), &parent));
     QVERIFY(parent.children().isEmpty());
+    QVERIFY(Recientes::listar(QStringLiteral("ana")).isEmpty());
+}
+
+void TestProjectStore::saveProject_plantedLink_writesNothingThrough_data()
+{
+    QTest::addColumn<testsupport::PlantedLink::At>("at");
+    QTest::newRow("link at project.json") << testsupport::PlantedLink::At::File;
+    QTest::newRow("linked project folder") << testsupport::PlantedLink::At::Folder;
+}
+
+void TestProjectStore::saveProject_plantedLink_writesNothingThrough()
+{
+    QFETCH(testsupport::PlantedLink::At, at);
+    // Given another user's link where the project's file or folder goes.
+    LocalStorageProvider store(m_root);
+    testsupport::PlantedLink link(m_dir->path());
+    QVERIFY(link.plant(at, store.projectFolder(QStringLiteral("zamba")) + "/project.json"));
+    startSession();
+
+    // Then the save fails, what the link leads to is whole and nothing was registered.
+    QVERIFY(!store.saveProject(QStringLiteral("zamba"), *sampleSong(QStringLiteral("Zamba"))));
+    QString difference;
+    QVERIFY2(link.victimUntouched(&difference), qPrintable(difference));
     QVERIFY(Recientes::listar(QStringLiteral("ana")).isEmpty());
 }
 

@@ -2,9 +2,12 @@
 
 #include "testsupport/filesizelimit.h"
 #include "testsupport/loopbackhttpserver.h"
+#include "testsupport/plantedlink.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,6 +17,9 @@ using contentfixtures::serverBytes;
 using contentfixtures::writeFile;
 using testsupport::HttpReply;
 using testsupport::LoopbackHttpServer;
+using testsupport::PlantedLink;
+
+Q_DECLARE_METATYPE(PlantedLink::At)
 
 namespace {
 
@@ -93,6 +99,10 @@ private slots:
     void uninstall_neverDeletesTheSharedGeneralMidiBank();
     void uninstall_packageAlreadyGone();
     void uninstall_notInstalled_returnsFalse();
+    void save_plantedLink_writesNothingThrough_data();
+    void save_plantedLink_writesNothingThrough();
+    void uninstall_linkedFolder_deletesNothingThrough_data();
+    void uninstall_linkedFolder_deletesNothingThrough();
 
 private:
     std::unique_ptr<LoopbackHttpServer> m_server;
@@ -513,6 +523,97 @@ void TestContentDownload::uninstall_notInstalled_returnsFalse()
     QVERIFY(!m_rig->downloads->uninstallRhythm("andino_huayno"));
     QCOMPARE(uninstalled.count(), 0);
     QVERIFY(QFile::exists(m_rig->loops->installedDir() + "/andino_huayno.content.json"));
+}
+
+void TestContentDownload::save_plantedLink_writesNothingThrough_data()
+{
+    QTest::addColumn<QString>("file"); // relative to the rig's folder
+    QTest::addColumn<PlantedLink::At>("at");
+    QTest::addColumn<bool>("showsMessage"); // else the write is silent
+    QTest::addColumn<bool>("victimHasFile");
+
+    const PlantedLink::At file = PlantedLink::At::File;
+    const PlantedLink::At folder = PlantedLink::At::Folder;
+    QTest::newRow("installed_registry.json") << "loops/installed_registry.json" << file << true
+                                             << true;
+    QTest::newRow("manifest.json") << "loops/manifest.json" << file << false << true;
+    QTest::newRow("package") << "loops/installed/litoral_chamame.content.json" << file << true
+                             << true;
+    QTest::newRow("installed folder") << "loops/installed/litoral_chamame.content.json" << folder
+                                      << true << true;
+    QTest::newRow("groove") << "loops/grooves/litoral_chamame.groove.json" << file << true << true;
+    QTest::newRow("grooves folder") << "loops/grooves/litoral_chamame.groove.json" << folder
+                                    << true << true;
+    // A bank found where it goes counts as there: only a missing one is downloaded.
+    QTest::newRow("bank") << "soundfonts/instruments/acordeon_grabado.sf2" << file << true << false;
+    QTest::newRow("instruments folder") << "soundfonts/instruments/acordeon_grabado.sf2" << folder
+                                        << true << false;
+}
+
+void TestContentDownload::save_plantedLink_writesNothingThrough()
+{
+    QFETCH(QString, file);
+    QFETCH(PlantedLink::At, at);
+    QFETCH(bool, showsMessage);
+    QFETCH(bool, victimHasFile);
+    // Given another user's link where one of the content files or folders goes
+    const QString path = m_rig->dir.path() + "/" + file;
+    QTemporaryDir other;
+    PlantedLink link(other.path());
+    if (at == PlantedLink::At::Folder)
+        QDir(QFileInfo(path).path()).removeRecursively();
+    QVERIFY(link.plant(at, path, victimHasFile));
+
+    // When the registry is saved, the library reloaded, or the rhythm installed
+    QString error;
+    if (file.endsWith("installed_registry.json")) {
+        QVERIFY(!m_rig->registry->save(&error));
+    } else if (file.endsWith("manifest.json")) {
+        m_rig->loops->reload();
+    } else {
+        EventLog log(*m_rig);
+        m_rig->downloads->installRhythm("litoral_chamame");
+        QTRY_VERIFY_WITH_TIMEOUT(log.ended(), kWaitMs);
+        QCOMPARE(log.events.last(), QStringLiteral("failed litoral_chamame"));
+        error = log.errors.value(0);
+        QVERIFY(m_rig->registry->installedRhythms().isEmpty());
+    }
+
+    // Then the link's target is as it was, and the failure says why
+    QString difference;
+    QVERIFY2(link.victimUntouched(&difference), qPrintable(difference));
+    if (showsMessage)
+        QCOMPARE(error, QStringLiteral("No pude guardar %1: es un enlace.").arg(path));
+}
+
+void TestContentDownload::uninstall_linkedFolder_deletesNothingThrough_data()
+{
+    QTest::addColumn<QString>("file"); // relative to the rig's folder
+    QTest::newRow("installed folder") << "loops/installed/litoral_chamame.content.json";
+    QTest::newRow("grooves folder") << "loops/grooves/litoral_chamame.groove.json";
+    QTest::newRow("instruments folder") << "soundfonts/instruments/acordeon_grabado.sf2";
+}
+
+void TestContentDownload::uninstall_linkedFolder_deletesNothingThrough()
+{
+    QFETCH(QString, file);
+    // Given an installed rhythm whose folder was then swapped for another user's link
+    QSignalSpy installed(m_rig->downloads.get(), &ContentDownloadManager::rhythmInstalled);
+    m_rig->downloads->installRhythm("litoral_chamame");
+    QTRY_COMPARE_WITH_TIMEOUT(installed.count(), 1, kWaitMs);
+    const QString path = m_rig->dir.path() + "/" + file;
+    QVERIFY(QDir(QFileInfo(path).path()).removeRecursively());
+    QTemporaryDir other;
+    PlantedLink link(other.path());
+    QVERIFY(link.plant(PlantedLink::At::Folder, path));
+
+    // When it is uninstalled
+    QVERIFY(m_rig->downloads->uninstallRhythm("litoral_chamame"));
+
+    // Then it is gone from the registry, and nothing was deleted through the link
+    QVERIFY(!m_rig->registry->isRhythmInstalled("litoral_chamame"));
+    QString difference;
+    QVERIFY2(link.victimUntouched(&difference), qPrintable(difference));
 }
 
 int runContentDownloadTests(int argc, char** argv)
