@@ -1,14 +1,12 @@
 #include "perfiles.h"
 
+#include "archivolista.h"
 #include "sesion.h"
 
 #include "common/jsonread.h"
-#include "common/savefile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 
@@ -16,13 +14,9 @@ namespace murcano {
 
 namespace {
 
-QList<Perfil> leer(const QString& ruta)
+QList<Perfil> perfilesDe(const QJsonArray& lista)
 {
     QList<Perfil> perfiles;
-    QFile archivo(ruta);
-    if (!archivo.open(QIODevice::ReadOnly))
-        return perfiles;
-    const QJsonArray lista = QJsonDocument::fromJson(archivo.readAll()).array();
     for (const QJsonValue& valor : lista) {
         const QJsonObject objeto = valor.toObject();
         perfiles.append({jsonread::toString(objeto.value(QLatin1String("id"))),
@@ -41,7 +35,7 @@ QString PerfilesLocales::rutaArchivo()
 
 QList<Perfil> PerfilesLocales::listar()
 {
-    return leer(rutaArchivo());
+    return perfilesDe(ArchivoLista::leer(rutaArchivo()));
 }
 
 const QStringList& PerfilesLocales::colores()
@@ -56,7 +50,19 @@ const QStringList& PerfilesLocales::colores()
 
 Perfil PerfilesLocales::crear(const QString& nombre, QString* error)
 {
-    QList<Perfil> perfiles = leer(rutaArchivo());
+    auto fallar = [error](const QString& motivo) {
+        if (error) {
+            *error = QCoreApplication::translate("murcano::PerfilesLocales",
+                                                 "No se pudo guardar el perfil: %1")
+                         .arg(motivo);
+        }
+        return Perfil();
+    };
+    QJsonArray guardados;
+    QString motivo;
+    if (!ArchivoLista::leerParaReescribir(rutaArchivo(), &guardados, &motivo))
+        return fallar(motivo);
+    QList<Perfil> perfiles = perfilesDe(guardados);
     const QStringList& paleta = colores();
     const Perfil nuevo{QUuid::createUuid().toString(QUuid::WithoutBraces), nombre.trimmed(),
                        paleta.at(perfiles.size() % paleta.size())};
@@ -68,16 +74,8 @@ Perfil PerfilesLocales::crear(const QString& nombre, QString* error)
                                  {QLatin1String("nombre"), perfil.nombre},
                                  {QLatin1String("color"), perfil.color}});
     }
-    QString motivo;
-    if (!orvane::saveFile(rutaArchivo(), QJsonDocument(lista).toJson(QJsonDocument::Indented),
-                          &motivo)) {
-        if (error) {
-            *error = QCoreApplication::translate("murcano::PerfilesLocales",
-                                                 "No se pudo guardar el perfil: %1")
-                         .arg(motivo);
-        }
-        return {};
-    }
+    if (!ArchivoLista::guardar(rutaArchivo(), lista, &motivo))
+        return fallar(motivo);
     return nuevo;
 }
 

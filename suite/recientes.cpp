@@ -1,22 +1,40 @@
 #include "recientes.h"
 
+#include "archivolista.h"
 #include "reloj.h"
 #include "sesion.h"
 
 #include "common/jsonread.h"
-#include "common/savefile.h"
 #include "platform/platform.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include <memory>
 
 namespace murcano {
+
+namespace {
+
+QList<ArchivoReciente> entradasDe(const QJsonArray& lista)
+{
+    QList<ArchivoReciente> entradas;
+    for (const QJsonValue& valor : lista) {
+        const QJsonObject objeto = valor.toObject();
+        ArchivoReciente entrada;
+        entrada.ruta = jsonread::toString(objeto.value(QLatin1String("ruta")));
+        entrada.app = jsonread::toString(objeto.value(QLatin1String("app")));
+        entrada.ultimoUso = QDateTime::fromString(
+            jsonread::toString(objeto.value(QLatin1String("ultimo_uso"))), Qt::ISODate);
+        entrada.temporal = jsonread::toBool(objeto.value(QLatin1String("temporal")), false);
+        entradas.append(entrada);
+    }
+    return entradas;
+}
+
+} // namespace
 
 QString Recientes::rutaArchivo(const QString& clave)
 {
@@ -31,27 +49,16 @@ QString Recientes::rutaArchivo(const QString& clave)
 
 QList<ArchivoReciente> Recientes::listar(const QString& clave)
 {
-    QList<ArchivoReciente> entradas;
-    QFile archivo(rutaArchivo(clave));
-    if (!archivo.open(QIODevice::ReadOnly))
-        return entradas;
-    const QJsonArray lista = QJsonDocument::fromJson(archivo.readAll()).array();
-    for (const QJsonValue& valor : lista) {
-        const QJsonObject objeto = valor.toObject();
-        ArchivoReciente entrada;
-        entrada.ruta = jsonread::toString(objeto.value(QLatin1String("ruta")));
-        entrada.app = jsonread::toString(objeto.value(QLatin1String("app")));
-        entrada.ultimoUso = QDateTime::fromString(
-            jsonread::toString(objeto.value(QLatin1String("ultimo_uso"))), Qt::ISODate);
-        entrada.temporal = jsonread::toBool(objeto.value(QLatin1String("temporal")), false);
-        entradas.append(entrada);
-    }
-    return entradas;
+    return entradasDe(ArchivoLista::leer(rutaArchivo(clave)));
 }
 
 bool Recientes::registrar(const QString& clave, const ArchivoReciente& entrada, QString* error)
 {
-    QList<ArchivoReciente> entradas = listar(clave);
+    const QString ruta = rutaArchivo(clave);
+    QJsonArray guardadas;
+    if (!ArchivoLista::leerParaReescribir(ruta, &guardadas, error))
+        return false;
+    QList<ArchivoReciente> entradas = entradasDe(guardadas);
     const Qt::CaseSensitivity mayusculas = orvane::platform::pathCaseSensitivity();
     entradas.removeIf([&](const ArchivoReciente& vieja) {
         return vieja.ruta.compare(entrada.ruta, mayusculas) == 0;
@@ -70,8 +77,7 @@ bool Recientes::registrar(const QString& clave, const ArchivoReciente& entrada, 
             {QLatin1String("temporal"), e.temporal},
         });
     }
-    return orvane::saveFile(rutaArchivo(clave),
-                            QJsonDocument(lista).toJson(QJsonDocument::Indented), error);
+    return ArchivoLista::guardar(ruta, lista, error);
 }
 
 void Recientes::registrarEnSesionActiva(const QString& ruta, const QString& app, bool temporal)

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
+int runArchivoListaTests(int argc, char** argv);
 int runAuthFerusaTests(int argc, char** argv);
 int runCatalogoTests(int argc, char** argv);
 int runDirDatosTests(int argc, char** argv);
+int runEnlacesTests(int argc, char** argv);
 int runPerfilesTests(int argc, char** argv);
 int runProyectosTests(int argc, char** argv);
 int runRecientesTests(int argc, char** argv);
@@ -30,6 +32,8 @@ int main(int argc, char** argv)
         runDirDatosTests,
         runPerfilesTests,
         runRecientesTests,
+        runArchivoListaTests,
+        runEnlacesTests,
         runAuthFerusaTests,
         runCatalogoTests,
         runProyectosTests,

@@ -33,7 +33,7 @@ void vaciarDatos()
 {
     QDir datos(murcano::Sesion::dirDatos());
     const QFileInfoList entradas =
-        datos.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        datos.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo& info : entradas) {
         if (info.isDir() && !info.isSymLink())
             QDir(info.absoluteFilePath()).removeRecursively();

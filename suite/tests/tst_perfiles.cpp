@@ -5,6 +5,7 @@
 
 #include "testsupport/filesizelimit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -26,7 +27,8 @@ private slots:
     void crear_coloresEnCiclo();
     void listar_archivoRaro_data();
     void listar_archivoRaro();
-    void crear_sobreArchivoIlegible_empiezaDeNuevo();
+    void crear_sobreArchivoIlegible_loApartaYEmpiezaDeNuevo_data();
+    void crear_sobreArchivoIlegible_loApartaYEmpiezaDeNuevo();
     void crear_discoLleno_perfilVacioYError();
 };
 
@@ -99,12 +101,42 @@ void TestPerfiles::listar_archivoRaro()
     QCOMPARE(leidos, nombres);
 }
 
-void TestPerfiles::crear_sobreArchivoIlegible_empiezaDeNuevo()
+void TestPerfiles::crear_sobreArchivoIlegible_loApartaYEmpiezaDeNuevo_data()
 {
-    QVERIFY(suitefixtures::escribir(PerfilesLocales::rutaArchivo(), "no es json"));
-    const Perfil perfil = PerfilesLocales::crear("Ana");
+    QTest::addColumn<bool>("nombreOcupado");
+    QTest::addColumn<QString>("apartado");
+    QTest::newRow("nombre libre") << false << "perfiles.json.dañado";
+    QTest::newRow("nombre ocupado") << true << "perfiles.json.dañado-2";
+}
+
+void TestPerfiles::crear_sobreArchivoIlegible_loApartaYEmpiezaDeNuevo()
+{
+    QFETCH(bool, nombreOcupado);
+    QFETCH(QString, apartado);
+    const QString datos = murcano::Sesion::dirDatos() + "/";
+    // Given three profiles with one damaged byte, and maybe an older file kept aside
+    QByteArray danado = "[{\"id\": \"a\", \"nombre\": \"Ana\"}, {\"id\": \"b\", \"nombre\": \"Beto\"},"
+                        " {\"id\": \"c\", \"nombre\": \"Caro\"}]";
+    danado[40] = '\x7f';
+    QVERIFY(suitefixtures::escribir(PerfilesLocales::rutaArchivo(), danado));
+    if (nombreOcupado)
+        QVERIFY(suitefixtures::escribir(datos + "perfiles.json.dañado", "anterior"));
+
+    // When a profile is created
+    const Perfil perfil = PerfilesLocales::crear("Dani");
+
+    // Then the damaged bytes are kept aside and the new file holds the new profile
+    QCOMPARE(suitefixtures::leer(datos + apartado), danado);
+    if (nombreOcupado)
+        QCOMPARE(suitefixtures::leer(datos + "perfiles.json.dañado"), QByteArray("anterior"));
     QCOMPARE(perfil.color, QStringLiteral("#1A6BAF"));
     QCOMPARE(PerfilesLocales::listar().size(), 1);
+    QCOMPARE(PerfilesLocales::listar().at(0).id, perfil.id);
+
+    // and the next creation finds a good file: nothing more is set aside
+    PerfilesLocales::crear("Eli");
+    QCOMPARE(PerfilesLocales::listar().size(), 2);
+    QCOMPARE(QDir(datos).entryList({"perfiles.json*"}, QDir::Files).size(), nombreOcupado ? 3 : 2);
 }
 
 void TestPerfiles::crear_discoLleno_perfilVacioYError()

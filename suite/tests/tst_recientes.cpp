@@ -61,6 +61,7 @@ private slots:
     void listar_archivoRaro_data();
     void listar_archivoRaro();
     void registrar_discoLleno_dejaArchivoViejo();
+    void registrar_sobreArchivoIlegible_loAparta();
 
     void registrarEnSesionActiva_cadaIntegrante();
     void registrarEnSesionActiva_sinSesion_noTocaNada();
@@ -207,6 +208,20 @@ void TestRecientes::registrar_discoLleno_dejaArchivoViejo()
     QCOMPARE(suitefixtures::leer(Recientes::rutaArchivo("ana")), antes);
     const QStringList sobrantes = QDir(carpetaRecientes()).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(sobrantes, QStringList{"ana.json"});
+}
+
+void TestRecientes::registrar_sobreArchivoIlegible_loAparta()
+{
+    // Given a recents file cut off in the middle of an entry
+    const QByteArray cortado = "[\n    {\n        \"app\": \"zurel\",\n        \"ruta\": \"/p/uno\"";
+    QVERIFY(suitefixtures::escribir(Recientes::rutaArchivo("ana"), cortado));
+
+    // When an editor registers a project for the member
+    QVERIFY(Recientes::registrar("ana", entrada("/p/dos")));
+
+    // Then the cut file is kept aside and the new one holds the new entry
+    QCOMPARE(suitefixtures::leer(carpetaRecientes() + "/ana.json.dañado"), cortado);
+    QCOMPARE(rutas(Recientes::listar("ana")), QStringList{"/p/dos"});
 }
 
 void TestRecientes::registrarEnSesionActiva_cadaIntegrante()
