@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <memory>
 
 namespace testsupport {
 
@@ -25,6 +26,7 @@ enum class Kind { Modal, Popup };
 
 struct Driver
 {
+    int id;
     Kind kind;
     std::function<void(QWidget*)> act;
     QByteArray scope; // the test function (and data row) that set it up
@@ -47,11 +49,22 @@ public:
         return watch;
     }
 
-    void add(Kind kind, std::function<void(QWidget*)> act, int timeoutMs)
+    int add(Kind kind, std::function<void(QWidget*)> act, int timeoutMs)
     {
         start();
-        m_drivers.push_back({kind, std::move(act), currentScope(),
+        m_drivers.push_back({++m_lastId, kind, std::move(act), currentScope(),
                              timeoutMs > 0 ? m_clock.elapsed() + timeoutMs : 0});
+        return m_lastId;
+    }
+
+    void remove(int id)
+    {
+        for (auto it = m_drivers.begin(); it != m_drivers.end(); ++it) {
+            if (it->id == id) {
+                m_drivers.erase(it);
+                return;
+            }
+        }
     }
 
     void watchUnanswered()
@@ -159,6 +172,7 @@ private:
     QElapsedTimer m_waitingSince;
     bool m_watchUnanswered = false;
     int m_acting = 0;
+    int m_lastId = 0;
 };
 
 } // namespace
@@ -166,6 +180,22 @@ private:
 void whenModalShown(std::function<void(QWidget*)> act, int timeoutMs)
 {
     DialogWatch::instance().add(Kind::Modal, std::move(act), timeoutMs);
+}
+
+bool modalShownDuring(const std::function<void()>& code)
+{
+    auto shown = std::make_shared<bool>(false);
+    DialogWatch& watch = DialogWatch::instance();
+    const int id = watch.add(Kind::Modal, [shown](QWidget* dialog) {
+        *shown = true;
+        if (auto* modal = qobject_cast<QDialog*>(dialog))
+            modal->done(QDialog::Rejected);
+        else
+            dialog->hide();
+    }, 0);
+    code();
+    watch.remove(id);
+    return *shown;
 }
 
 void whenPopupShown(std::function<void(QWidget*)> act, int timeoutMs)

@@ -16,6 +16,10 @@ namespace testsupport {
 // for example with a flag it sets.
 void whenModalShown(std::function<void(QWidget* dialog)> act, int timeoutMs = 0);
 
+// Runs `code` with one more driver waiting, which rejects the dialog it gets; true when it
+// got one. For checking that a step opens no dialog: the driver is gone afterwards.
+bool modalShownDuring(const std::function<void()>& code);
+
 // The same for a popup (a menu opened by the code under test).
 void whenPopupShown(std::function<void(QWidget* popup)> act, int timeoutMs = 0);
 

@@ -1,5 +1,6 @@
 #include "vistaapps.h"
 
+#include "avisodanados.h"
 #include "colortarjeta.h"
 
 #include "platform/platform.h"
@@ -155,7 +156,9 @@ QListWidget* VistaApps::crearListaRecientes(const QStringList& claves)
 {
     QList<murcano::ArchivoReciente> entradas;
     QSet<QString> vistas;
+    QStringList archivos;
     for (const QString& clave : claves) {
+        archivos.append(murcano::Recientes::rutaArchivo(clave));
         const QList<murcano::ArchivoReciente> propias = murcano::Recientes::listar(clave);
         for (const murcano::ArchivoReciente& entrada : propias) {
             if (vistas.contains(entrada.ruta))
@@ -185,6 +188,8 @@ QListWidget* VistaApps::crearListaRecientes(const QStringList& claves)
                                "aparecer acá."));
     }
     connect(lista, &QListWidget::itemActivated, this, &VistaApps::activarFila);
+    // An editor may have set a damaged recents file aside since the last look.
+    AvisoDanados::avisarLuego(this, archivos);
     return lista;
 }
 

@@ -1,5 +1,7 @@
 #include "vistaperfiles.h"
 
+#include "avisodanados.h"
+
 #include <QColor>
 #include <QInputDialog>
 #include <QLabel>
@@ -59,6 +61,7 @@ void VistaPerfiles::refrescar()
     lista->clear();
     for (const murcano::Perfil& perfil : std::as_const(perfiles))
         lista->addItem(new QListWidgetItem(punto(perfil.color), perfil.nombre));
+    AvisoDanados::avisarLuego(this, {murcano::PerfilesLocales::rutaArchivo()});
 }
 
 void VistaPerfiles::elegirFila(int fila)

@@ -111,6 +111,27 @@ private slots:
         QCOMPARE(seen, (QStringList{QStringLiteral("uno"), QStringLiteral("dos")}));
     }
 
+    // The check that a step opens no dialog: it closes one that comes, and leaves no driver
+    // behind for the dialog after it.
+    void modalShownDuring_answersOnlyTheStep()
+    {
+        QVERIFY(!testsupport::modalShownDuring([] {}));
+        QMessageBox::StandardButton answer = QMessageBox::Yes;
+        QVERIFY(testsupport::modalShownDuring([&] {
+            answer = QMessageBox::question(nullptr, QStringLiteral("aviso"), QStringLiteral("¿?"));
+        }));
+        QCOMPARE(answer, QMessageBox::NoButton); // closed unanswered
+
+        QString seen;
+        testsupport::whenModalShown([&](QWidget* dialog) {
+            seen = dialog->windowTitle();
+            qobject_cast<QMessageBox*>(dialog)->button(QMessageBox::Ok)->click();
+        });
+        QVERIFY(!testsupport::modalShownDuring([] {}));
+        QMessageBox::information(nullptr, QStringLiteral("después"), QStringLiteral("Nadie"));
+        QCOMPARE(seen, QStringLiteral("después"));
+    }
+
     // A question the dialog itself asks while the driver answers it (here: overwrite?)
     // is answered by the driver set up next.
     void fileDriver_typesThePathAndAnswersNestedQuestions_data()

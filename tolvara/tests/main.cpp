@@ -4,6 +4,7 @@
 
 int runAplicarTests(int argc, char** argv);
 int runAppsTests(int argc, char** argv);
+int runAvisosTests(int argc, char** argv);
 int runArranqueTests(int argc, char** argv);
 int runDescargaTests(int argc, char** argv);
 int runLoginTests(int argc, char** argv);
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
         runLoginTests,
         runPerfilesTests,
         runAppsTests,
+        runAvisosTests,
         runVentanaTests,
         runPantallasTests,
     });

@@ -13,6 +13,7 @@
 #include "suite/catalogo.h"
 #include "suite/perfiles.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTest>
@@ -106,6 +108,13 @@ void pintar(QWidget* dialogo)
     QTest::qWait(300);
 }
 
+// Paints a dialog on the server, saves the screen as `archivo` and checks what it shows.
+bool fotografiar(QWidget* dialogo, const QString& archivo, QString* motivo)
+{
+    pintar(dialogo);
+    return capturaValida(testsupport::saveScreenshot(archivo), dialogo, motivo);
+}
+
 } // namespace
 
 class TestPantallas : public QObject
@@ -154,9 +163,7 @@ private slots:
         QString motivo = QStringLiteral("the dialog never showed");
         QStringList vistos;
         testsupport::whenModalShown([&](QWidget* dialogo) {
-            pintar(dialogo);
-            const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-nuevo-perfil.png"));
-            visto = capturaValida(pantalla, dialogo, &motivo);
+            visto = fotografiar(dialogo, QStringLiteral("tolvara-nuevo-perfil.png"), &motivo);
             vistos = textos(dialogo);
             vistos.prepend(dialogo->windowTitle());
             qobject_cast<QDialog*>(dialogo)->reject();
@@ -237,6 +244,35 @@ private slots:
         QVERIFY(hayColor(pantalla, fila, QColor(murcano::appPorId("zurel")->colorClaro)));
     }
 
+    void pantalla_avisoDanado()
+    {
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        // A damaged profiles file that a profile creation set aside.
+        QFile danado(murcano::PerfilesLocales::rutaArchivo());
+        QVERIFY(danado.open(QIODevice::WriteOnly) && danado.write("[{\"id\": ") > 0);
+        danado.close();
+        QVERIFY(!murcano::PerfilesLocales::crear(QStringLiteral("Ana")).isEmpty());
+        QSettings(QStringLiteral("Orvane"), QStringLiteral("Tolvara")).clear();
+
+        bool visto = false;
+        QString motivo = QStringLiteral("the notice never showed");
+        QString texto;
+        testsupport::whenModalShown([&](QWidget* dialogo) {
+            visto = fotografiar(dialogo, QStringLiteral("tolvara-aviso-danado.png"), &motivo);
+            auto* caja = qobject_cast<QMessageBox*>(dialogo);
+            texto = caja->windowTitle() + QLatin1Char('|') + caja->text();
+            caja->button(QMessageBox::Ok)->click();
+        }, 10000);
+        CarpetaLanzador lanzador;
+        VentanaLauncher ventana(lanzador.ruta());
+        mostrar(ventana);
+        QTRY_VERIFY_WITH_TIMEOUT(!texto.isEmpty(), 12000);
+        QVERIFY2(visto, qPrintable(motivo));
+        QVERIFY(texto.startsWith(QStringLiteral("Tolvara|Un archivo de datos estaba dañado")));
+        QVERIFY(texto.contains(murcano::PerfilesLocales::rutaArchivo() + QStringLiteral(".dañado")));
+    }
+
     void pantalla_oferta()
     {
         if (!testsupport::onRealXServer())
@@ -258,9 +294,7 @@ private slots:
         QStringList vistos;
         testsupport::whenModalShown([&](QWidget* dialogo) {
             ofrecida = true;
-            pintar(dialogo);
-            const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-oferta.png"));
-            visto = capturaValida(pantalla, dialogo, &motivo);
+            visto = fotografiar(dialogo, QStringLiteral("tolvara-oferta.png"), &motivo);
             auto* caja = qobject_cast<QMessageBox*>(dialogo);
             texto = caja->text();
             vistos = textos(dialogo);
