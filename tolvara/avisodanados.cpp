@@ -32,9 +32,10 @@ QString rutaDe(const QString& identidadGuardada)
 QStringList AvisoDanados::porAvisar(const QStringList& originales)
 {
     QSettings guardados(QStringLiteral("Orvane"), QStringLiteral("Tolvara"));
+    const QStringList antes = guardados.value(kClave).toStringList();
     QStringList avisados;
     // What is gone, or was set aside anew under its name, is forgotten.
-    for (const QString& avisado : guardados.value(kClave).toStringList()) {
+    for (const QString& avisado : antes) {
         if (identidad(rutaDe(avisado)) == avisado && QFileInfo::exists(rutaDe(avisado)))
             avisados.append(avisado);
     }
@@ -47,7 +48,8 @@ QStringList AvisoDanados::porAvisar(const QStringList& originales)
     }
     for (const QString& apartado : std::as_const(nuevos))
         avisados.append(identidad(apartado));
-    guardados.setValue(kClave, avisados);
+    if (avisados != antes)
+        guardados.setValue(kClave, avisados);
     return nuevos;
 }
 
