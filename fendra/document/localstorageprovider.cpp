@@ -23,6 +23,29 @@ const QString kAppId = QStringLiteral("fendra");
 const QString kProjectFile = QStringLiteral("project.json");
 const QString kReferenceFile = QStringLiteral("reference.png");
 const QString kThumbnailFile = QStringLiteral("thumbnail.png");
+// The id's part before the hyphen and the 8 hexadecimal digits, in bytes of the folder
+// name, as the music editor cuts its ids: file systems refuse names over 255 bytes.
+constexpr qsizetype kMaxIdBaseBytes = 40;
+
+// The longest start of `text` whose UTF-8 form has at most `maxBytes` bytes; a character
+// is never split.
+QString leadingUtf8(const QString& text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size()
+                          && text.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                                   : char32_t(text.at(i).unicode());
+        const qsizetype size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        i += pair ? 2 : 1;
+    }
+    return text.left(i);
+}
 
 QString tr(const char* text)
 {
@@ -62,6 +85,7 @@ QString LocalStorageProvider::createProjectId(const QString& name)
     static const QRegularExpression outside(QStringLiteral("[^a-z0-9]+"));
     QString id = name.toLower();
     id.replace(outside, QStringLiteral("-"));
+    id = leadingUtf8(id, kMaxIdBaseBytes);
     if (id.isEmpty())
         id = QStringLiteral("proyecto");
     return id + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);

@@ -83,6 +83,18 @@ QPainterPath PathShape::outlinePath() const
     return storeOutline(buildOutline());
 }
 
+bool PathShape::directFieldsUnchanged() const
+{
+    return anchors.constData() == m_snapshotAnchors.constData()
+           && anchors.size() == m_snapshotAnchors.size() && closed == m_snapshotClosed;
+}
+
+void PathShape::rememberDirectFields() const
+{
+    m_snapshotAnchors = anchors;
+    m_snapshotClosed = closed;
+}
+
 QPainterPath PathShape::buildOutline() const
 {
     QPainterPath path;

@@ -36,6 +36,10 @@ public:
     QList<AnchorPoint> anchors;
     bool closed = false;
 
+protected:
+    bool directFieldsUnchanged() const override;
+    void rememberDirectFields() const override;
+
 private:
     QPainterPath buildOutline() const;
 
@@ -43,4 +47,7 @@ private:
     // `anchors` detach it, so an edit that skipped invalidateGeometry is still seen.
     mutable QList<AnchorPoint> m_outlineAnchors;
     mutable bool m_outlineClosed = false;
+    // The same for the kept snapshot.
+    mutable QList<AnchorPoint> m_snapshotAnchors;
+    mutable bool m_snapshotClosed = false;
 };

@@ -12,7 +12,7 @@ UndoStack::UndoStack(VectorDocument* document, int capacity, QObject* parent)
 
 void UndoStack::reset()
 {
-    m_snapshots = {m_document ? m_document->snapshot() : QByteArray()};
+    m_snapshots = {m_document ? DrawingSnapshot::take(*m_document) : DrawingSnapshot()};
     m_index = 0;
     emit changed();
 }
@@ -21,8 +21,8 @@ void UndoStack::push()
 {
     if (!m_document)
         return;
-    const QByteArray current = m_document->snapshot();
-    if (m_index >= 0 && m_snapshots.at(m_index) == current)
+    const DrawingSnapshot current = DrawingSnapshot::take(*m_document, m_snapshots.at(m_index));
+    if (current == m_snapshots.at(m_index))
         return;
     m_snapshots.resize(m_index + 1);
     m_snapshots.append(current);

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QByteArray>
+#include "fendra/document/drawingsnapshot.h"
+
 #include <QList>
 #include <QObject>
 
 class VectorDocument;
 
-// Undo by whole-document snapshots (compact drawing JSON, without the reference image).
-// After reset the stack holds the current document at index 0; at most `capacity`
-// snapshots are kept, so capacity - 1 steps can be undone.
+// Undo by whole-document snapshots (the compact drawing JSON, without the reference
+// image). After reset the stack holds the current document at index 0; at most `capacity`
+// snapshots are kept, so capacity - 1 steps can be undone. Each snapshot shares with the
+// one before it the shapes an edit left alone.
 class UndoStack : public QObject
 {
     Q_OBJECT
@@ -17,7 +19,7 @@ public:
     UndoStack(VectorDocument* document, int capacity, QObject* parent = nullptr);
 
     void reset();
-    // Records the document unless it equals the current snapshot byte for byte.
+    // Records the document unless its JSON equals the current snapshot's byte for byte.
     void push();
     void undo();
     void redo();
@@ -33,7 +35,7 @@ signals:
 
 private:
     VectorDocument* m_document = nullptr; // not owned
-    QList<QByteArray> m_snapshots;
+    QList<DrawingSnapshot> m_snapshots;
     int m_index = -1;
     int m_capacity = 1;
 };

@@ -1,5 +1,6 @@
 #include "fendra/document/vectordocument.h"
 
+#include "fendra/document/drawingsnapshot.h"
 #include "fendra/document/vectorshape.h"
 
 #include "common/jsonread.h"
@@ -190,6 +191,13 @@ QJsonObject VectorDocument::toJson() const
     const QList<VectorShape*> all = shapes();
     for (const VectorShape* shape : all)
         list.append(shape->toJson());
+    QJsonObject object = settingsJson();
+    object.insert(QStringLiteral("shapes"), list);
+    return object;
+}
+
+QJsonObject VectorDocument::settingsJson() const
+{
     QJsonObject object;
     object.insert(QStringLiteral("app"), QStringLiteral("fendra"));
     object.insert(QStringLiteral("version"), 1);
@@ -197,11 +205,10 @@ QJsonObject VectorDocument::toJson() const
     object.insert(QStringLiteral("artboardHeight"), m_artboardSize.height());
     object.insert(QStringLiteral("referenceOpacity"), m_referenceOpacity);
     object.insert(QStringLiteral("referenceVisible"), m_referenceVisible);
-    object.insert(QStringLiteral("shapes"), list);
     return object;
 }
 
-void VectorDocument::loadFromJson(const QJsonObject& object)
+void VectorDocument::loadSettings(const QJsonObject& object)
 {
     clearShapes();
 
@@ -212,14 +219,21 @@ void VectorDocument::loadFromJson(const QJsonObject& object)
     // Taken as stored: the setter's clamp does not apply to a file.
     m_referenceOpacity = jsonread::toNumber(object.value(QStringLiteral("referenceOpacity")), 0.35);
     m_referenceVisible = jsonread::toBool(object.value(QStringLiteral("referenceVisible")), true);
+}
 
+void VectorDocument::addLoadedShape(VectorShape* shape)
+{
+    m_scene->addItem(shape);
+    m_lastGroupId = std::max(m_lastGroupId, shape->groupId);
+    m_zCounter = std::max(m_zCounter, shape->zValue());
+}
+
+void VectorDocument::loadFromJson(const QJsonObject& object)
+{
+    loadSettings(object);
     const QJsonArray list = object.value(QStringLiteral("shapes")).toArray();
-    for (const QJsonValue& value : list) {
-        VectorShape* shape = VectorShape::createFromJson(value.toObject());
-        m_scene->addItem(shape);
-        m_lastGroupId = std::max(m_lastGroupId, shape->groupId);
-        m_zCounter = std::max(m_zCounter, shape->zValue());
-    }
+    for (const QJsonValue& value : list)
+        addLoadedShape(VectorShape::createFromJson(value.toObject()));
     emit referenceChanged();
 }
 
@@ -230,8 +244,27 @@ QByteArray VectorDocument::snapshot() const
 
 void VectorDocument::restoreSnapshot(const QByteArray& bytes)
 {
+    restoreKeepingReference([&] { loadFromJson(QJsonDocument::fromJson(bytes).object()); });
+}
+
+void VectorDocument::restoreSnapshot(const DrawingSnapshot& snapshot)
+{
+    restoreKeepingReference([&] {
+        loadSettings(QJsonDocument::fromJson(snapshot.settings()).object());
+        snapshot.forEachShape([this](const QByteArray& bytes) {
+            VectorShape* shape =
+                VectorShape::createFromJson(QJsonDocument::fromJson(bytes).object());
+            shape->adoptSnapshot(bytes);
+            addLoadedShape(shape);
+        });
+        emit referenceChanged();
+    });
+}
+
+void VectorDocument::restoreKeepingReference(const std::function<void()>& load)
+{
     const QImage kept = m_referenceImage;
-    loadFromJson(QJsonDocument::fromJson(bytes).object());
+    load();
     m_referenceImage = kept;
     emit referenceChanged();
 }

@@ -8,6 +8,9 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
+
+class DrawingSnapshot;
 class QGraphicsScene;
 class VectorShape;
 
@@ -58,11 +61,16 @@ public:
     void lowerOne(const QList<VectorShape*>& list);
 
     QJsonObject toJson() const;
+    // toJson() without "shapes".
+    QJsonObject settingsJson() const;
     void loadFromJson(const QJsonObject& object);
 
     // Compact JSON of toJson(); restoring keeps the reference image.
     QByteArray snapshot() const;
     void restoreSnapshot(const QByteArray& bytes);
+    // The same from a snapshot of the undo history; each shape keeps its bytes as its own
+    // snapshot, so the next one shares them.
+    void restoreSnapshot(const DrawingSnapshot& snapshot);
 
 signals:
     void referenceChanged();
@@ -70,6 +78,12 @@ signals:
 private:
     void renumber(const QList<VectorShape*>& order);
     void deleteShapes();
+    // The first steps of a load: no shapes, then the settings of the drawing object.
+    void loadSettings(const QJsonObject& object);
+    // A loaded shape into the scene at the z value it was read with.
+    void addLoadedShape(VectorShape* shape);
+    // Runs a load that ends in referenceChanged, then puts the reference image back.
+    void restoreKeepingReference(const std::function<void()>& load);
 
     QGraphicsScene* m_scene = nullptr;
     QSizeF m_artboardSize;

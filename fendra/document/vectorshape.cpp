@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPathStroker>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -32,6 +34,18 @@ void addStops(QGradient& gradient, const QList<GradientStop>& stops)
 QPen strokePen(const QColor& color, float width)
 {
     return QPen(QBrush(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// The parts of the transform that toJson() writes.
+std::array<double, 6> affineParts(const QTransform& t)
+{
+    return {t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()};
+}
+
+// Bit for bit, so that -0 against 0 or a NaN counts as a change, as it does in the JSON.
+bool sameBits(const double* a, const double* b, size_t count)
+{
+    return std::memcmp(a, b, count * sizeof(double)) == 0;
 }
 
 } // namespace
@@ -52,6 +66,7 @@ void VectorShape::setStyle(const ShapeStyle& style)
 {
     prepareGeometryChange();
     dropStyleCaches();
+    m_snapshot.bytes = QByteArray();
     m_style = style;
     setOpacity(std::clamp(double(style.opacity), 0.0, 100.0) / 100.0);
     update();
@@ -62,7 +77,46 @@ void VectorShape::invalidateGeometry()
     // Dropped only after prepareGeometryChange, which unindexes the old bounding rectangle.
     prepareGeometryChange();
     dropCaches();
+    m_snapshot.bytes = QByteArray();
     update();
+}
+
+QByteArray VectorShape::snapshot() const
+{
+    const double z = zValue();
+    const std::array<double, 6> transform = affineParts(this->transform());
+    if (!m_snapshot.bytes.isEmpty() && m_snapshot.groupId == groupId
+        && sameBits(&m_snapshot.z, &z, 1)
+        && sameBits(m_snapshot.transform.data(), transform.data(), transform.size())
+        && directFieldsUnchanged())
+        return m_snapshot.bytes;
+    m_snapshot.bytes = QJsonDocument(toJson()).toJson(QJsonDocument::Compact);
+    m_snapshot.bytes.squeeze(); // held for long, by the history too
+    rememberSnapshotFields();
+    return m_snapshot.bytes;
+}
+
+void VectorShape::adoptSnapshot(const QByteArray& bytes)
+{
+    m_snapshot.bytes = bytes;
+    rememberSnapshotFields();
+}
+
+void VectorShape::rememberSnapshotFields() const
+{
+    m_snapshot.groupId = groupId;
+    m_snapshot.z = zValue();
+    m_snapshot.transform = affineParts(transform());
+    rememberDirectFields();
+}
+
+bool VectorShape::directFieldsUnchanged() const
+{
+    return true;
+}
+
+void VectorShape::rememberDirectFields() const
+{
 }
 
 const QPainterPath* VectorShape::cachedOutline() const
@@ -313,15 +367,14 @@ void VectorShape::paintShadow(QPainter* painter, const QPainterPath& outline) co
 
 QJsonObject VectorShape::toJson() const
 {
-    const QTransform t = transform();
+    const std::array<double, 6> t = affineParts(transform());
     QJsonObject object;
     object.insert(QStringLiteral("kind"),
                   kind() == PathKind ? QStringLiteral("path") : QStringLiteral("text"));
     object.insert(QStringLiteral("style"), m_style.toJson());
     object.insert(QStringLiteral("groupId"), groupId);
     object.insert(QStringLiteral("z"), zValue());
-    object.insert(QStringLiteral("transform"),
-                  QJsonArray{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy()});
+    object.insert(QStringLiteral("transform"), QJsonArray{t[0], t[1], t[2], t[3], t[4], t[5]});
     return object;
 }
 

@@ -2,11 +2,13 @@
 
 #include "fendra/document/shapestyle.h"
 
+#include <QByteArray>
 #include <QGraphicsItem>
 #include <QImage>
 #include <QJsonObject>
 #include <QPainterPath>
 
+#include <array>
 #include <optional>
 
 class QBrush;
@@ -36,6 +38,12 @@ public:
     virtual QJsonObject toJson() const;
     virtual void loadJson(const QJsonObject& object);
 
+    // toJson() as compact JSON, kept until the shape changes: an unchanged shape hands out
+    // the same shared bytes each time, which the undo history shares between its snapshots.
+    QByteArray snapshot() const;
+    // Keeps `bytes` as the snapshot; they must be what the shape was just loaded from.
+    void adoptSnapshot(const QByteArray& bytes);
+
     const ShapeStyle& style() const { return m_style; }
     // Also sets the item opacity from the style's percent.
     void setStyle(const ShapeStyle& style);
@@ -59,8 +67,15 @@ protected:
     const QPainterPath& storeOutline(const QPainterPath& outline) const;
     // Forgets the outline and everything derived from it.
     void dropCaches() const;
+    // Fields that callers write directly (PathShape::anchors) and that toJson() writes:
+    // whether they still hold what the kept snapshot was written from, and remembering
+    // that they do. setStyle and invalidateGeometry drop the snapshot for everything else.
+    virtual bool directFieldsUnchanged() const;
+    virtual void rememberDirectFields() const;
 
 private:
+    void rememberSnapshotFields() const;
+
     void dropStyleCaches() const;
     // Shadow, fill and stroke of the outline, straight onto the painter.
     void paintOutline(QPainter* painter, const QPainterPath& outline) const;
@@ -80,7 +95,18 @@ private:
         QRect rect; // device pixels, relative to the whole-pixel part of the translation
     };
 
+    // The snapshot and the fields it was written from that any caller may change without
+    // passing through this class; empty bytes: none kept.
+    struct Snapshot
+    {
+        QByteArray bytes;
+        int groupId = 0;
+        double z = 0.0;
+        std::array<double, 6> transform{};
+    };
+
     ShapeStyle m_style;
+    mutable Snapshot m_snapshot;
     // Built on demand; invalidateGeometry drops them all, setStyle all but the outline. Glyph
     // outlines, hit areas, blurs and the fills themselves are too slow to redo at each paint.
     mutable std::optional<QPainterPath> m_outline;

@@ -10,6 +10,7 @@
 #include "fendra/document/referenceimageloader.h"
 #include "fendra/document/undostack.h"
 #include "fendra/document/vectordocument.h"
+#include "fendra/document/vectorshape.h"
 
 #include "platform/platform.h"
 
@@ -35,9 +36,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
+
+// The scene's shapes among `items`, without the z sort of VectorDocument::shapes(): the
+// count follows every edit step, and a sort of a large drawing is most of one.
+int countShapes(const QList<QGraphicsItem*>& items)
+{
+    return int(std::count_if(items.cbegin(), items.cend(), [](QGraphicsItem* item) {
+        return dynamic_cast<VectorShape*>(item) != nullptr;
+    }));
+}
 
 QString readSheet(const QString& path)
 {
@@ -454,8 +465,8 @@ void MainWindow::updateShapeCount()
 {
     if (!shapeCountLabel)
         return;
-    const int n = int(document->shapes().size());
-    const int s = int(document->selectedShapes().size());
+    const int n = countShapes(document->scene()->items());
+    const int s = countShapes(document->scene()->selectedItems());
     shapeCountLabel->setText(s == 0 ? tr("Formas: %1").arg(n)
                                     : tr("Formas: %1 \u00B7 Selec.: %2").arg(n).arg(s));
 }

@@ -6,6 +6,7 @@
 #include "scheduledevent.h"
 #include "soundfontplayer.h"
 #include "voicetuner.h"
+#include "writefailure.h"
 
 #include "common/savefile.h"
 #include "zurel/model/project.h"
@@ -14,6 +15,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -257,8 +259,14 @@ bool AudioExporter::exportWav(const Project& project, const QString& voiceFolder
                                            soundfontPath, error);
     if (mix.isEmpty())
         return false;
-    if (!AudioDecoder::writeWav(path, mix, kSampleRate, kChannels)) {
-        setError(error, tr("No pude escribir el WAV."));
+    QString reason;
+    errno = 0;
+    if (!AudioDecoder::writeWav(path, mix, kSampleRate, kChannels, &reason)) {
+        // libsndfile writes through a device that does not keep the system's reason; the
+        // failing write leaves it in errno.
+        const int code = errno;
+        setError(error,
+                 tr("No pude escribir el WAV: %1.").arg(WriteFailure::reason(reason, code)));
         return false;
     }
     return true;
@@ -281,6 +289,7 @@ bool AudioExporter::exportMp3(const Project& project, const QString& voiceFolder
     QString saveReason;
     bool opened = false;
     bool encoded = false;
+    errno = 0;
     const bool saved = orvane::saveFileWith(
         path,
         [&](QIODevice& device) {
@@ -290,14 +299,13 @@ bool AudioExporter::exportMp3(const Project& project, const QString& voiceFolder
         },
         &saveReason);
     if (!saved) {
-        // The encoder words its own failures; a file that cannot be created speaks for
-        // itself, and a failure to finish it after encoding gets the MP3's words.
+        // The encoder words its own failures.
+        const int code = errno;
         if (opened && !encoded)
             setError(error, encodeReason);
-        else if (opened)
-            setError(error, tr("No pude escribir el MP3: %1").arg(saveReason));
         else
-            setError(error, saveReason);
+            setError(error, tr("No pude escribir el MP3: %1.")
+                                .arg(WriteFailure::reason(saveReason, code)));
         return false;
     }
     return true;

@@ -1,10 +1,13 @@
 #include "mp3encoder.h"
 
+#include "writefailure.h"
+
 #include <QIODevice>
 
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace {
@@ -67,11 +70,18 @@ bool Mp3Encoder::encode(const QList<float>& stereo, QIODevice& device, QString* 
     };
     if (!m_ready)
         return fail(tr("No pude inicializar LAME."));
+    // errno is cleared first so that what it holds afterwards is this write's.
     auto writeAll = [&device](const unsigned char* bytes, int count) {
+        errno = 0;
         return device.write(reinterpret_cast<const char*>(bytes), count) == count;
     };
     const auto writeFailed = [&] {
-        return fail(tr("No pude escribir el MP3: %1").arg(device.errorString()));
+        const int code = errno;
+        return fail(tr("No pude escribir el MP3: %1.")
+                        .arg(WriteFailure::reason(device.errorString(), code)));
+    };
+    const auto encodeFailed = [&](int code) {
+        return fail(tr("No pude codificar el MP3: %1.").arg(WriteFailure::lameReason(code)));
     };
 
     const QList<short> pcm = toPcm16(stereo);
@@ -88,13 +98,13 @@ bool Mp3Encoder::encode(const QList<float>& stereo, QIODevice& device, QString* 
             m_lame->flags, const_cast<short*>(pcm.constData() + pos * kChannels), n,
             buffer.data(), size);
         if (bytes < 0)
-            return fail(tr("No pude codificar el MP3 (error %1 de LAME).").arg(bytes));
+            return encodeFailed(bytes);
         if (!writeAll(buffer.constData(), bytes))
             return writeFailed();
     }
     const int tail = lame_encode_flush(m_lame->flags, buffer.data(), size);
     if (tail < 0)
-        return fail(tr("No pude codificar el MP3 (error %1 de LAME).").arg(tail));
+        return encodeFailed(tail);
     if (!writeAll(buffer.constData(), tail))
         return writeFailed();
 

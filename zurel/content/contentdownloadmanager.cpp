@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -72,6 +73,7 @@ void ContentDownloadManager::installRhythm(const QString& rhythmId)
     m_contentBytes.clear();
     m_grooveBytes.clear();
     m_pendingInstrumentIds.clear();
+    m_addedBanks.clear();
     emit progress(tr("Descargando %1...").arg(rhythmId));
     get(QStringLiteral("content/%1.content.json").arg(rhythmId), Step::Content);
 }
@@ -106,12 +108,17 @@ void ContentDownloadManager::handleReply(QNetworkReply* reply, Step step)
         const QString folder = soundfontsDir() + QStringLiteral("/instruments");
         const QString path = folder + QLatin1Char('/') + m_currentInstrumentId
                              + QStringLiteral(".sf2");
+        // Any entry counts, a link included: only what this install creates is taken back.
+        const QFileInfo before(path);
+        const bool existed = before.exists() || before.isSymLink();
         if (!QDir().mkpath(folder)) {
             fail(tr("No pude guardar %1").arg(path));
             return;
         }
         if (!saveDownload(path, reply->readAll(), soundfontsDir()))
             return;
+        if (!existed)
+            m_addedBanks.append(path);
         fetchNextInstrument();
         return;
     }
@@ -207,6 +214,7 @@ void ContentDownloadManager::finishInstall()
     m_busy = false;
     m_contentBytes.clear();
     m_grooveBytes.clear();
+    m_addedBanks.clear();
     emit rhythmInstalled(m_currentRhythmId);
 }
 
@@ -225,6 +233,10 @@ bool ContentDownloadManager::saveDownload(const QString& path, const QByteArray&
 
 void ContentDownloadManager::fail(const QString& error)
 {
+    // No rhythm records these banks, so no uninstall would ever free them.
+    for (const QString& path : std::as_const(m_addedBanks))
+        QFile::remove(path);
+    m_addedBanks.clear();
     m_busy = false;
     m_contentBytes.clear();
     m_grooveBytes.clear();

@@ -13,7 +13,8 @@ class QNetworkReply;
 
 // Installs one rhythm at a time from the content server (package, groove, missing custom
 // banks) and uninstalls installed ones. Every install outcome arrives as a signal; busy is
-// already false when installFailed or rhythmInstalled is seen.
+// already false when installFailed or rhythmInstalled is seen. A failed install takes back
+// the banks it added; a bank that was there before stays.
 class ContentDownloadManager : public QObject
 {
     Q_OBJECT
@@ -60,4 +61,5 @@ private:
     QByteArray m_grooveBytes;
     QStringList m_pendingInstrumentIds;
     QString m_currentInstrumentId;
+    QStringList m_addedBanks; // full paths of the banks this install created
 };

@@ -102,6 +102,8 @@ private slots:
     void root_isUnderTheDocumentsFolder();
     void createProjectId_followsTheNamingRule_data();
     void createProjectId_followsTheNamingRule();
+    void createProjectId_longName_cutSoTheDrawingSaves_data();
+    void createProjectId_longName_cutSoTheDrawingSaves();
     void saveLoad_roundTripWithImages();
     void save_nullImages_removeReferenceKeepThumbnail();
     void save_fullDisk_keepsPreviousSaveAndFails_data();
@@ -148,6 +150,40 @@ void TestProjectStore::createProjectId_followsTheNamingRule()
     QVERIFY2(QRegularExpression(pattern).match(id).hasMatch(), qPrintable(id));
     QVERIFY(LocalStorageProvider::isValidId(id));
     QVERIFY(store.createProjectId(name) != id);
+}
+
+void TestProjectStore::createProjectId_longName_cutSoTheDrawingSaves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("base"); // the id before its hyphen and 8 digits
+    QTest::newRow("ASCII, 308 characters")
+        << QStringLiteral("Mi dibujo de la clase ").repeated(14)
+        << "mi-dibujo-de-la-clase-mi-dibujo-de-la-cl";
+    QTest::newRow("ASCII, 247 characters") << QStringLiteral("a").repeated(247)
+                                           << QStringLiteral("a").repeated(40);
+    QTest::newRow("accented words") << QStringLiteral("Canción del árbol ñandú ").repeated(11)
+                                    << "canci-n-del-rbol-and-canci-n-del-rbol-an";
+    QTest::newRow("accented letters only") << QStringLiteral("ÁÉÍÓÚñ").repeated(50) << "-";
+}
+
+void TestProjectStore::createProjectId_longName_cutSoTheDrawingSaves()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, base);
+    QTemporaryDir dir;
+    LocalStorageProvider store(dir.path() + QStringLiteral("/proyectos"));
+
+    const QString id = store.createProjectId(name);
+    QVERIFY2(QRegularExpression(QStringLiteral("^%1-[0-9a-f]{8}$").arg(base)).match(id).hasMatch(),
+             qPrintable(id));
+    QVERIFY(QFile::encodeName(id).size() <= 49);
+
+    // The folder can be made: the drawing saves and opens again.
+    const QJsonObject project = drawingObject(name);
+    QString error;
+    QVERIFY2(store.saveProject(id, project, QImage(), QImage(), &error), qPrintable(error));
+    QCOMPARE(store.loadProject(id, nullptr), project);
+    QCOMPARE(store.listProjects().value(0).name, name);
 }
 
 void TestProjectStore::saveLoad_roundTripWithImages()

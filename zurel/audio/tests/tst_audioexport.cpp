@@ -109,10 +109,10 @@ private slots:
     void exportWav_EmptySong_TwoSecondsPcm16Stereo();
     void exportWav_ShippedSong_LoudThroughRealBank();
     void exportMp3_DecodesBackToSongLength();
-    void export_DiskFull_FailsAndLeavesNothing_data();
-    void export_DiskFull_FailsAndLeavesNothing();
-    void export_MissingFolder_FileErrorText_data();
-    void export_MissingFolder_FileErrorText();
+    void export_DiskFull_SaysWhyAndLeavesNothing_data();
+    void export_DiskFull_SaysWhyAndLeavesNothing();
+    void export_NoFolder_SaysWhy_data();
+    void export_NoFolder_SaysWhy();
     void export_MissingBank_RefusedNamingIt_data();
     void export_MissingBank_RefusedNamingIt();
 
@@ -586,25 +586,27 @@ void AudioExportTest::exportMp3_DecodesBackToSongLength()
     QVERIFY2(bytes > 90000 && bytes < 110000, qPrintable(QString::number(bytes)));
 }
 
-void AudioExportTest::export_DiskFull_FailsAndLeavesNothing_data()
+void AudioExportTest::export_DiskFull_SaysWhyAndLeavesNothing_data()
 {
     QTest::addColumn<bool>("mp3");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("wav") << false << QStringLiteral("No pude escribir el WAV.");
-    QTest::newRow("mp3") << true << QStringLiteral("No pude escribir el MP3");
+    QTest::addColumn<qint64>("room"); // bytes a file may take
+    for (const qint64 room : {qint64(0), qint64(8192), qint64(65536)}) {
+        QTest::addRow("wav, %lld bytes", room) << false << room;
+        QTest::addRow("mp3, %lld bytes", room) << true << room;
+    }
 }
 
-void AudioExportTest::export_DiskFull_FailsAndLeavesNothing()
+void AudioExportTest::export_DiskFull_SaysWhyAndLeavesNothing()
 {
     QFETCH(bool, mp3);
-    QFETCH(QString, error);
+    QFETCH(qint64, room);
     Project song;
     song.tracks.append(noteTrack(0, 8));
     const QString file = path(mp3 ? QStringLiteral("s.mp3") : QStringLiteral("s.wav"));
     QString reason;
     bool ok = true;
     {
-        testsupport::FileSizeLimit full(16384);
+        testsupport::FileSizeLimit full(room);
         QVERIFY(full.isActive());
         ok = mp3 ? AudioExporter::exportMp3(song, m_dir->path(), nullptr, nullptr, m_bank, file,
                                             &reason)
@@ -612,28 +614,38 @@ void AudioExportTest::export_DiskFull_FailsAndLeavesNothing()
                                             &reason);
     }
     QVERIFY(!ok);
-    QVERIFY2(reason.startsWith(error), qPrintable(reason));
+    // The system's reason, in Spanish (the limit stands for a disk without room).
+    QCOMPARE(reason, mp3 ? QStringLiteral("No pude escribir el MP3: el archivo no cabe en el disco.")
+                         : QStringLiteral("No pude escribir el WAV: el archivo no cabe en el disco."));
     QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
 }
 
-void AudioExportTest::export_MissingFolder_FileErrorText_data()
+void AudioExportTest::export_NoFolder_SaysWhy_data()
 {
     QTest::addColumn<bool>("mp3");
-    QTest::newRow("wav") << false;
-    QTest::newRow("mp3") << true;
+    QTest::addColumn<QString>("folder"); // under the test folder; "archivo" is a plain file
+    QTest::newRow("wav, missing folder") << false << "falta";
+    QTest::newRow("mp3, missing folder") << true << "falta";
+    QTest::newRow("wav, a file for a folder") << false << "archivo";
+    QTest::newRow("mp3, a file for a folder") << true << "archivo";
 }
 
-void AudioExportTest::export_MissingFolder_FileErrorText()
+void AudioExportTest::export_NoFolder_SaysWhy()
 {
     QFETCH(bool, mp3);
-    const QString file = path(QStringLiteral("falta/s.out"));
+    QFETCH(QString, folder);
+    QFile plain(path(QStringLiteral("archivo")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString file = path(folder + QStringLiteral("/s.out"));
     QString reason;
     const bool ok = mp3 ? AudioExporter::exportMp3(Project(), m_dir->path(), nullptr, nullptr,
                                                    m_bank, file, &reason)
                         : AudioExporter::exportWav(Project(), m_dir->path(), nullptr, nullptr,
                                                    m_bank, file, &reason);
     QVERIFY(!ok);
-    QVERIFY(!reason.isEmpty());
+    QCOMPARE(reason, QStringLiteral("No pude escribir el %1: la carpeta no existe.")
+                         .arg(mp3 ? QStringLiteral("MP3") : QStringLiteral("WAV")));
     QVERIFY(!QFile::exists(file));
 }
 

@@ -93,6 +93,7 @@ private slots:
     void install_unwritableFolders_data();
     void install_unwritableFolders();
     void install_fullDisk_writesNothingAndRetriesTheBank();
+    void install_failsAfterItsBanks_removesOnlyTheBanksItAdded();
     void install_stalledServer_timesOut();
     void installFailed_allowsNextInstallFromTheSlot();
     void install_customIdsAndForeignBankPaths();
@@ -357,6 +358,8 @@ void TestContentDownload::install_unwritableFolders()
     QVERIFY(m_rig->registry->installedRhythms().isEmpty());
     QVERIFY(filesUnder(m_rig->loops->installedDir()).isEmpty());
     QVERIFY(filesUnder(m_rig->loops->groovesDir()).isEmpty());
+    // The bank came down before the package failed: no registry would ever free it.
+    QVERIFY(filesUnder(m_rig->soundfontsDir() + "/instruments").isEmpty());
 }
 
 void TestContentDownload::install_fullDisk_writesNothingAndRetriesTheBank()
@@ -399,6 +402,47 @@ void TestContentDownload::install_fullDisk_writesNothingAndRetriesTheBank()
     QCOMPARE(log.events.last(), QStringLiteral("installed litoral_chamame"));
     QVERIFY(m_server->requestedPaths().contains("/instruments/acordeon_grabado.sf2"));
     QCOMPARE(readFile(bank), serverBytes("instruments/acordeon_grabado.sf2"));
+}
+
+void TestContentDownload::install_failsAfterItsBanks_removesOnlyTheBanksItAdded()
+{
+    // Given a package of four custom banks: the accordion's is on disk for another rhythm,
+    // a bandoneon's file is there under a path the package does not name (so it comes down
+    // again), a new bank downloads and the last one is missing on the server.
+    const QString instruments = m_rig->soundfontsDir() + "/instruments";
+    QVERIFY(writeFile(instruments + "/acordeon_grabado.sf2", "RIFF-otro-ritmo"));
+    QVERIFY(writeFile(instruments + "/bandoneon.sf2", "RIFF-antes"));
+    m_server->route("/content/litoral_chamame.content.json", HttpReply::json(R"({
+        "rhythm": {"id": "litoral_chamame"},
+        "instruments": [
+            {"id": "acordeon_grabado", "source": "CustomRecordedBank", "soundfontBankPath": "instruments/acordeon_grabado.sf2"},
+            {"id": "bandoneon", "source": "CustomRecordedBank", "soundfontBankPath": "bancos/bandoneon.sf2"},
+            {"id": "arpa", "source": "CustomRecordedBank", "soundfontBankPath": "instruments/arpa.sf2"},
+            {"id": "quena", "source": "CustomRecordedBank", "soundfontBankPath": "instruments/quena.sf2"}]})"));
+    m_server->route("/instruments/bandoneon.sf2", HttpReply::bytes("RIFF-bandoneon", "audio/x-sf2"));
+    m_server->route("/instruments/arpa.sf2", HttpReply::bytes("RIFF-arpa", "audio/x-sf2"));
+
+    // When the install fails on the last bank.
+    EventLog log(*m_rig);
+    m_rig->downloads->installRhythm("litoral_chamame");
+    QTRY_VERIFY_WITH_TIMEOUT(log.ended(), kWaitMs);
+    QCOMPARE(log.events.last(), QStringLiteral("failed litoral_chamame"));
+    QVERIFY(m_server->requestedPaths().contains("/instruments/arpa.sf2"));
+    QVERIFY(m_server->requestedPaths().contains("/instruments/quena.sf2"));
+
+    // Then the bank it added is gone and the banks that were there stay.
+    QCOMPARE(filesUnder(instruments), (QStringList{"acordeon_grabado.sf2", "bandoneon.sf2"}));
+    QCOMPARE(readFile(instruments + "/acordeon_grabado.sf2"), QByteArray("RIFF-otro-ritmo"));
+    QVERIFY(m_rig->registry->installedRhythms().isEmpty());
+
+    // And once the server has every bank, the install downloads the new one again.
+    m_server->route("/instruments/quena.sf2", HttpReply::bytes("RIFF-quena", "audio/x-sf2"));
+    log.events.clear();
+    m_rig->downloads->installRhythm("litoral_chamame");
+    QTRY_VERIFY_WITH_TIMEOUT(log.ended(), kWaitMs);
+    QCOMPARE(log.events.last(), QStringLiteral("installed litoral_chamame"));
+    QCOMPARE(readFile(instruments + "/arpa.sf2"), QByteArray("RIFF-arpa"));
+    QCOMPARE(readFile(instruments + "/quena.sf2"), QByteArray("RIFF-quena"));
 }
 
 void TestContentDownload::install_stalledServer_timesOut()
