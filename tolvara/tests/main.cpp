@@ -6,6 +6,7 @@ int runAplicarTests(int argc, char** argv);
 int runAppsTests(int argc, char** argv);
 int runArranqueTests(int argc, char** argv);
 int runDescargaTests(int argc, char** argv);
+int runInterrupcionTests(int argc, char** argv);
 int runLoginTests(int argc, char** argv);
 int runPantallasTests(int argc, char** argv);
 int runPerfilesTests(int argc, char** argv);
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
         runAplicarTests,
         runRechazosTests,
         runReemplazoTests,
+        runInterrupcionTests,
         runDescargaTests,
         runArranqueTests,
         runLoginTests,
