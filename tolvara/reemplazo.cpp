@@ -129,6 +129,18 @@ public:
         return true;
     }
 
+    // Every copy complete on disk, before the journal says so.
+    bool sincronizarCopias(QString* detalle) const
+    {
+        for (const Archivo& archivo : m_diario.archivos) {
+            Descriptor fd(::open(QFile::encodeName(copia(archivo)).constData(),
+                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (fd.get() < 0 || ::fsync(fd.get()) != 0)
+                return fallar(detalle, Tr::tr("no se puede escribir %1: %2").arg(copia(archivo), textoErrno()));
+        }
+        return true;
+    }
+
     bool adelantarTodo(QString* detalle) const
     {
         for (const Archivo& archivo : m_diario.archivos) {
@@ -413,9 +425,9 @@ bool Reemplazo::copiarJunto(const QString& nuevo, Archivo& archivo, QString* det
     if (copia.get() < 0)
         return fallar(detalle, Tr::tr("no se puede crear %1: %2").arg(nuevo, textoErrno()));
     archivo.tamano = copiarContenido(origen.get(), copia.get());
-    // Complete on disk before the journal says so.
-    if (archivo.tamano < 0 || ::fchmod(copia.get(), permisos) != 0 || ::fsync(copia.get()) != 0
-        || !copia.cerrar())
+    // The disk starts writing now; sincronizarCopias waits for all of it at once.
+    if (archivo.tamano < 0 || ::fchmod(copia.get(), permisos) != 0
+        || ::sync_file_range(copia.get(), 0, 0, SYNC_FILE_RANGE_WRITE) != 0 || !copia.cerrar())
         return fallar(detalle, Tr::tr("no se puede escribir %1: %2").arg(nuevo, textoErrno()));
     return true;
 }
@@ -468,6 +480,11 @@ bool Reemplazo::intercambiar(QString* detalle)
 {
     if (!m_enCurso || m_diario.estado != Estado::Preparando)
         return fallar(detalle, Tr::tr("no hay nada preparado"));
+    const Obra obra(m_dirApp, m_diario, m_paso);
+    if (!obra.sincronizarCopias(detalle)) {
+        deshacerTrasFallo();
+        return false;
+    }
     m_diario.estado = Estado::Intercambiando;
     QString motivo;
     if (!m_diario.guardar(m_dirApp, &motivo)) {
@@ -475,7 +492,6 @@ bool Reemplazo::intercambiar(QString* detalle)
         deshacerTrasFallo();
         return fallar(detalle, Tr::tr("no se puede escribir el diario: %1").arg(motivo));
     }
-    const Obra obra(m_dirApp, m_diario, m_paso);
     obra.hecho();
     if (!obra.adelantarTodo(detalle)) {
         deshacerTrasFallo();
