@@ -54,11 +54,11 @@ int aplicar(const QStringList& args, const tolvara::TrasPaso& paso)
     const QString base = QStringLiteral("https://127.0.0.1:%1").arg(servidor.port());
     tolvara::Actualizador actualizador(dirApp, QUrl(base + "/m"), QUrl(base + "/p"));
     actualizador.fijarTrasPaso(paso);
-    QObject::connect(&actualizador, &tolvara::Actualizador::componenteActualizado,
+    QObject::connect(&actualizador, &tolvara::Actualizador::componenteActualizado, &actualizador,
                      [](const QString& componente, const QString& version) {
                          decir(QStringLiteral("actualizado %1 %2").arg(componente, version));
                      });
-    QObject::connect(&actualizador, &tolvara::Actualizador::error,
+    QObject::connect(&actualizador, &tolvara::Actualizador::error, &actualizador,
                      [](const QString& mensaje) { decir(QStringLiteral("error ") + mensaje); });
     QObject::connect(&actualizador, &tolvara::Actualizador::terminado, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);

@@ -93,6 +93,8 @@ struct Salida
 
 } // namespace
 
+Q_DECLARE_METATYPE(tolvara::DiarioActualizacion::Estado)
+
 class TestInterrupcion : public QObject
 {
     Q_OBJECT
@@ -146,17 +148,21 @@ private slots:
     // work: each row cuts the update at one point, then the recovery after each of its steps.
     void recuperacionInterrumpida_enCadaPaso_data()
     {
+        using Estado = DiarioActualizacion::Estado;
         QTest::addColumn<int>("corte");
+        QTest::addColumn<Estado>("estado"); // what the journal says after the cut
         QTest::addColumn<bool>("copiaDanada"); // a copy not yet in place is cut short
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("a-mitad-del-intercambio") << kPasoAMitadDelIntercambio << false << "nueva";
-        QTest::newRow("copia-danada") << kPasoAMitadDelIntercambio << true << "vieja";
-        QTest::newRow("copiando") << 5 << false << "vieja";
+        QTest::newRow("a-mitad-del-intercambio")
+            << kPasoAMitadDelIntercambio << Estado::Intercambiando << false << "nueva";
+        QTest::newRow("copia-danada") << kPasoAMitadDelIntercambio << Estado::Intercambiando << true << "vieja";
+        QTest::newRow("copiando") << 5 << Estado::Preparando << false << "vieja";
     }
 
     void recuperacionInterrumpida_enCadaPaso()
     {
         QFETCH(int, corte);
+        QFETCH(DiarioActualizacion::Estado, estado);
         QFETCH(bool, copiaDanada);
         QFETCH(QString, esperado);
 
@@ -174,10 +180,14 @@ private slots:
             QVERIFY(aplicar(dirApp, corte).muerto);
             DiarioActualizacion diario;
             QVERIFY(DiarioActualizacion::leer(dirApp, &diario));
-            if (copiaDanada) {
-                QCOMPARE(diario.estado, DiarioActualizacion::Estado::Intercambiando);
-                const QString copia = dirApp + '/' + diario.archivos.last().ruta + '.' + diario.marca + ".nuevo";
-                QVERIFY(QFile::resize(copia, 3));
+            QCOMPARE(diario.estado, estado);
+            if (estado == DiarioActualizacion::Estado::Intercambiando) {
+                // Half-way: the first old file is aside, the last new one not yet in place
+                const QString ultimaCopia = dirApp + '/' + diario.archivos.last().ruta + '.' + diario.marca + ".nuevo";
+                QVERIFY(QFileInfo::exists(dirApp + '/' + diario.archivos.first().ruta + ".viejo"));
+                QVERIFY(QFileInfo::exists(ultimaCopia));
+                if (copiaDanada)
+                    QVERIFY(QFile::resize(ultimaCopia, 3));
             }
 
             // When the start that ends it is killed after that step, and another start follows
@@ -188,8 +198,8 @@ private slots:
             QCOMPARE(veredicto(fotografia(dirApp), vieja, nueva), esperado);
             QDir(dirApp).removeRecursively();
             if (!recuperacion.muerto) {
-                QVERIFY2(recuperacion.pasos >= 0, qPrintable(recuperacion.texto));
-                QVERIFY(paso > 3);
+                // It ran to its end: every step before was a cut
+                QCOMPARE(recuperacion.pasos, paso - 1);
                 break;
             }
         }
