@@ -2,10 +2,10 @@
 // power cut would, and counts how the next start leaves the install: wholly old, wholly new
 // or broken (anything else, such as a lost file or a mix of versions). The child is the
 // tests' helper applying the update as the launcher does, with no hook: it gets SIGKILL
-// after a random delay, up to a little longer than the update takes from there, counted in
-// even runs from the moment its journal appears and in odd runs from the moment the journal
-// says the files are being swapped (the copying before takes most of the time). The next
-// start's recovery runs in this process.
+// after a random delay, up to a little longer than its journal lasts from there, counted in
+// even runs from the moment the journal appears and in odd runs from the moment it says the
+// files are being swapped (the copying before takes most of the time). The next start's
+// recovery runs in this process.
 //   tolvara_corte_bench [<runs>]   (200 by default)
 #include "testsupport/temporaryhome.h"
 #include "testsupport/testcertificates.h"
@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -130,8 +131,15 @@ QString estadoDelDiario(const QString& dirApp)
     switch (diario.estado) {
     case DiarioActualizacion::Estado::Preparando:
         return QStringLiteral("killed while copying");
-    case DiarioActualizacion::Estado::Intercambiando:
-        return QStringLiteral("killed while swapping or recording");
+    case DiarioActualizacion::Estado::Intercambiando: {
+        int copias = 0;
+        for (const DiarioActualizacion::Archivo& archivo : std::as_const(diario.archivos))
+            copias += QFileInfo::exists(dirApp + '/' + archivo.ruta + '.' + diario.marca + ".nuevo");
+        if (copias == diario.archivos.size())
+            return QStringLiteral("killed before the first rename");
+        return copias > 0 ? QStringLiteral("killed between two renames")
+                          : QStringLiteral("killed after the last rename");
+    }
     case DiarioActualizacion::Estado::Deshaciendo:
         return QStringLiteral("killed while going back");
     }
@@ -167,7 +175,7 @@ int main(int argc, char** argv)
         return QStringList{QStringLiteral(TOLVARA_AYUDANTE), "aplicar", dirApp, paquete, pem, "zurel", "0.3", "0.4"};
     };
 
-    // The two wholes, and how long an update takes from each starting point to its end.
+    // The two wholes, and how long the journal lasts from each starting point.
     const QString limpia = trabajo.filePath("limpia");
     if (!instalar(limpia))
         return 1;
@@ -176,19 +184,23 @@ int main(int argc, char** argv)
     qint64 tramoUs[2] = {};
     for (const bool intercambio : {false, true}) {
         std::vector<qint64> duraciones;
-        for (int i = 0; i < 5; ++i) {
-            const QString dirApp = trabajo.filePath(QStringLiteral("medida%1").arg(i));
+        for (int intento = 0; duraciones.size() < 5; ++intento) {
+            if (intento == 50) {
+                std::fprintf(stderr, "the updates ended before they were seen\n");
+                return 1;
+            }
+            const QString dirApp = trabajo.filePath(QStringLiteral("medida%1").arg(intento));
             instalar(dirApp);
             const pid_t hijo = lanzar(argumentos(dirApp), temporal);
             int estado = 0;
             QElapsedTimer reloj;
-            if (!esperarDiario(hijo, dirApp, intercambio, &estado)) {
-                std::fprintf(stderr, "the update ended before it was seen\n");
-                return 1;
+            if (esperarDiario(hijo, dirApp, intercambio, &estado)) {
+                reloj.start();
+                while (DiarioActualizacion::existe(dirApp) && ::waitpid(hijo, &estado, WNOHANG) != hijo)
+                    ::usleep(50);
+                duraciones.push_back(reloj.nsecsElapsed() / 1000);
+                ::waitpid(hijo, &estado, 0);
             }
-            reloj.start();
-            ::waitpid(hijo, &estado, 0);
-            duraciones.push_back(reloj.nsecsElapsed() / 1000);
             nueva = testsupport::treeSnapshot(dirApp);
             QDir(dirApp).removeRecursively();
         }
@@ -202,6 +214,7 @@ int main(int argc, char** argv)
 
     QMap<QString, int> resultados{{"wholly old", 0}, {"wholly new", 0}, {"broken", 0}};
     QMap<QString, int> momentos;
+    int savesCortados = 0;
     QRandomGenerator azar(20260104);
     for (int corrida = 0; corrida < corridas; ++corrida) {
         const QString dirApp = trabajo.filePath(QStringLiteral("corrida%1").arg(corrida));
@@ -215,20 +228,38 @@ int main(int argc, char** argv)
             ::waitpid(hijo, &estado, 0);
         }
         const bool cortado = WIFSIGNALED(estado);
-        momentos[cortado ? estadoDelDiario(dirApp) : QStringLiteral("not killed: it had ended")] += 1;
+        const QString momento = cortado ? estadoDelDiario(dirApp) : QStringLiteral("not killed: it had ended");
+        momentos[momento] += 1;
 
         tolvara::Actualizador::recuperarInstalacion(dirApp);
-        const QMap<QString, QByteArray> foto = testsupport::treeSnapshot(dirApp);
+        QMap<QString, QByteArray> foto = testsupport::treeSnapshot(dirApp);
+        // A save killed between Qt's naming of its temporary file and the rename leaves that
+        // file (whole) beside the target; the install itself is not hurt.
+        static const QRegularExpression temporalDeGuardado(
+            QStringLiteral("^(versiones\\.json|actualizacion-en-curso\\.json)\\.[A-Za-z0-9]{6}$"));
+        int temporales = 0;
+        for (const QString& ruta : foto.keys()) {
+            if (temporalDeGuardado.match(ruta).hasMatch())
+                temporales += int(foto.remove(ruta));
+        }
+        savesCortados += temporales > 0;
         const QString resultado = foto == vieja ? "wholly old" : foto == nueva ? "wholly new" : "broken";
         resultados[resultado] += 1;
-        if (resultado == "broken")
-            std::fprintf(stderr, "run %d is broken\n", corrida);
+        if (resultado == "broken") {
+            std::fprintf(stderr, "run %d is broken (%s), kept in %s; differs from the new install at:\n",
+                         corrida, qPrintable(momento), qPrintable(dirApp));
+            for (const QString& ruta : foto.keys() + nueva.keys()) {
+                if (foto.value(ruta) != nueva.value(ruta))
+                    std::fprintf(stderr, "  %s\n", qPrintable(ruta));
+            }
+            continue;
+        }
         QDir(dirApp).removeRecursively();
     }
 
     std::printf("%d random kills of an update of %d files (%d replacing, %d new), up to %.1f ms "
-                "after its journal appears or %.1f ms after the swap begins (1.2 times what the "
-                "update takes from there):\n",
+                "after its journal appears or %.1f ms after the swap begins (1.2 times as long "
+                "as the journal lasts from there):\n",
                 corridas, viejos + nuevos, viejos, nuevos, tramoUs[0] * 1.2 / 1000.0,
                 tramoUs[1] * 1.2 / 1000.0);
     for (auto it = momentos.cbegin(); it != momentos.cend(); ++it)
@@ -236,5 +267,7 @@ int main(int argc, char** argv)
     std::printf("after the next start:\n");
     for (const char* clave : {"wholly old", "wholly new", "broken"})
         std::printf("  %-12s %4d\n", clave, resultados.value(clave));
+    std::printf("  of these, %d with the temporary file of a killed save left beside "
+                "\"versiones.json\" or the journal\n", savesCortados);
     return resultados.value("broken") == 0 ? 0 : 1;
 }
