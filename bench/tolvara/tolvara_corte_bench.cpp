@@ -252,6 +252,7 @@ int main(int argc, char** argv)
                 if (foto.value(ruta) != nueva.value(ruta))
                     std::fprintf(stderr, "  %s\n", qPrintable(ruta));
             }
+            trabajo.setAutoRemove(false);
             continue;
         }
         QDir(dirApp).removeRecursively();
