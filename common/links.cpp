@@ -1,5 +1,6 @@
 #include "common/links.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,24 @@ bool isLink(const QString& path)
 {
     const QFileInfo info(path);
     return info.isSymLink() || info.isJunction();
+}
+
+QString firstLinkBelow(const QString& root, const QString& relative)
+{
+    QString current = root;
+    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + part;
+        if (isLink(current))
+            return current;
+        if (!QFileInfo::exists(current))
+            return QString();
+    }
+    return QString();
+}
+
+QString linkRefusedText(const QString& path)
+{
+    return QCoreApplication::translate("orvane", "No pude guardar %1: es un enlace.").arg(path);
 }
 
 bool linkedFolderOnTheWay(const QString& path, const QString& storeRoot)
@@ -24,13 +43,7 @@ bool linkedFolderOnTheWay(const QString& path, const QString& storeRoot)
     if (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../"))
         || QDir::isAbsolutePath(relative))
         return true;
-    QString current = root;
-    for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        current += QLatin1Char('/') + part;
-        if (isLink(current))
-            return true;
-    }
-    return false;
+    return !firstLinkBelow(root, relative).isEmpty();
 }
 
 bool removeFolderTree(const QString& path)

@@ -14,6 +14,14 @@ bool isLink(const QString& path);
 // folder on the way; a path outside the root counts as linked, since no store writes there.
 bool linkedFolderOnTheWay(const QString& path, const QString& storeRoot);
 
+// The first entry from `root` down to `root`/`relative` (`root` itself left out) that is a
+// link, as a whole path; empty when none is. A name that does not exist ends the walk:
+// whatever is made below it is made for real. `relative` uses "/".
+QString firstLinkBelow(const QString& root, const QString& relative);
+
+// "No pude guardar %1: es un enlace.", the reason given wherever a link is refused.
+QString linkRefusedText(const QString& path);
+
 // Removes a folder with everything in it without entering a link: a folder that is itself
 // a link loses only the link. True for a missing folder, as QDir::removeRecursively.
 bool removeFolderTree(const QString& path);

@@ -12,8 +12,7 @@ bool checkSaveTarget(const QString& path, const QString& storeRoot, QString* err
     if (!isLink(path) && !linkedFolderOnTheWay(path, storeRoot))
         return true;
     if (error) {
-        *error = QCoreApplication::translate("orvane", "No pude guardar %1: es un enlace.")
-                     .arg(path);
+        *error = linkRefusedText(path);
     }
     return false;
 }

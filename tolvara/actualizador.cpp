@@ -3,10 +3,9 @@
 #include "descargapaquete.h"
 #include "direccionpaquete.h"
 #include "extraerpaquete.h"
-#include "reemplazo.h"
+#include "versioneslocales.h"
 
 #include "common/jsonread.h"
-#include "common/savefile.h"
 #include "suite/catalogo.h"
 
 #include <QDir>
@@ -20,6 +19,11 @@
 #include <QNetworkRequest>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tolvara {
 
 namespace {
@@ -28,23 +32,31 @@ Q_LOGGING_CATEGORY(registro, "tolvara.actualizador")
 
 const QString httpsEsquema = QStringLiteral("https");
 
-QString archivoVersiones(const QString& dirApp)
-{
-    return QDir(dirApp).filePath(QStringLiteral("versiones.json"));
-}
-
-// The folder a component's package mirrors; false for an id the suite does not know.
-bool carpetaDestino(const QString& dirApp, const QString& componente, QString* carpeta)
+// The folder a component's package mirrors, relative to the launcher's folder ("." for
+// that folder itself); false for an id the suite does not know.
+bool carpetaDestino(const QString& componente, QString* carpeta)
 {
     if (componente == QLatin1String("launcher")) {
-        *carpeta = dirApp;
+        *carpeta = QStringLiteral(".");
         return true;
     }
     const murcano::AppInfo* app = murcano::appPorId(componente);
     if (!app || app->carpeta.isEmpty())
         return false;
-    *carpeta = app->carpeta == QLatin1String(".") ? dirApp : QDir(dirApp).filePath(app->carpeta);
+    *carpeta = app->carpeta;
     return true;
+}
+
+// A set-aside file goes once its file is back in place; without it, it is the only copy.
+void limpiarViejo(const QString& viejo)
+{
+    const QByteArray ruta = QFile::encodeName(viejo);
+    const QByteArray original = QFile::encodeName(viejo.chopped(Reemplazo::sufijoViejo().size()));
+    struct stat info;
+    if (::lstat(original.constData(), &info) == 0)
+        ::unlink(ruta.constData());
+    else if (::rename(ruta.constData(), original.constData()) != 0)
+        qCWarning(registro) << viejo << "could not be put back:" << strerror(errno);
 }
 
 // Hidden names are left out of the walk (QDir lists none without QDir::Hidden), and so is
@@ -60,7 +72,7 @@ void limpiarCarpeta(const QString& carpeta)
             limpiarCarpeta(entrada.filePath());
         else if (entrada.isFile()
                  && entrada.fileName().endsWith(Reemplazo::sufijoViejo(), Qt::CaseInsensitive))
-            QFile::remove(entrada.filePath());
+            limpiarViejo(entrada.filePath());
     }
 }
 
@@ -193,16 +205,8 @@ void Actualizador::alDescargar()
             mensaje = tr("No se pudo extraer el paquete de %1.").arg(componente);
         } else {
             QFile::remove(paquete); // halves the disk the step needs
-            // "versiones.json" is written only once every file is in place; when it cannot
-            // be, the files go back so the record and the install never disagree.
-            if (!reemplazarComponente(componente, contenido)
-                || !guardarVersionLocal(componente, nueva)) {
+            if (!reemplazarComponente(componente, contenido))
                 mensaje = tr("No se pudo reemplazar los archivos de %1.").arg(componente);
-                m_reemplazo.reset();
-            } else {
-                m_reemplazo->confirmar();
-                m_reemplazo.reset();
-            }
         }
     }
     m_temporal.reset();
@@ -217,15 +221,20 @@ void Actualizador::alDescargar()
 bool Actualizador::reemplazarComponente(const QString& componente, const QString& origen)
 {
     QString carpeta;
-    if (!carpetaDestino(dirApp, componente, &carpeta)) {
+    if (!carpetaDestino(componente, &carpeta)) {
         qCInfo(registro) << componente << "is not a component of the suite";
         return false;
     }
-    m_reemplazo = std::make_unique<Reemplazo>(origen, carpeta);
+    // "versiones.json" is written only once every file is in place; when it cannot be, the
+    // files go back, so the record and the install never disagree.
+    Reemplazo reemplazo(origen, dirApp, carpeta, componente, m_enCurso.nueva);
+    reemplazo.fijarTrasPaso(m_paso);
     QString motivo;
-    if (!m_reemplazo->preparar(&motivo) || !m_reemplazo->intercambiar(&motivo)) {
+    if (!reemplazo.preparar(&motivo) || !reemplazo.intercambiar(&motivo) || !reemplazo.confirmar(&motivo)) {
         qCInfo(registro) << componente << "not replaced:" << motivo;
-        m_reemplazo.reset();
+        QString vuelta;
+        if (!reemplazo.deshacer(&vuelta))
+            qCWarning(registro) << componente << "left for the next start:" << vuelta;
         return false;
     }
     return true;
@@ -233,34 +242,22 @@ bool Actualizador::reemplazarComponente(const QString& componente, const QString
 
 QMap<QString, QString> Actualizador::versionesLocales() const
 {
-    QMap<QString, QString> versiones;
-    QFile archivo(archivoVersiones(dirApp));
-    if (!archivo.open(QIODevice::ReadOnly))
-        return versiones;
-    const QJsonObject objeto = QJsonDocument::fromJson(archivo.readAll()).object();
-    for (auto it = objeto.constBegin(); it != objeto.constEnd(); ++it)
-        versiones.insert(it.key(), jsonread::toString(it.value()));
-    return versiones;
+    return leerVersiones(dirApp);
 }
 
-bool Actualizador::guardarVersionLocal(const QString& componente, const QString& version)
+void Actualizador::recuperarInstalacion(const QString& dirApp, const TrasPaso& paso)
 {
-    QMap<QString, QString> versiones = versionesLocales();
-    versiones.insert(componente, version);
-    QJsonObject objeto;
-    for (auto it = versiones.cbegin(); it != versiones.cend(); ++it)
-        objeto.insert(it.key(), it.value());
     QString motivo;
-    if (!orvane::saveFile(archivoVersiones(dirApp), QJsonDocument(objeto).toJson(QJsonDocument::Indented),
-                          &motivo)) {
-        qCInfo(registro) << "versiones.json not saved:" << motivo;
-        return false;
-    }
-    return true;
+    if (!Reemplazo::recuperar(dirApp, &motivo, paso))
+        qCWarning(registro) << "an interrupted update is left as it is:" << motivo;
+    limpiarRestos(dirApp);
 }
 
 void Actualizador::limpiarRestos(const QString& dirApp)
 {
+    // Its files are in the middle of a move that only the recovery may end.
+    if (DiarioActualizacion::existe(dirApp))
+        return;
     limpiarCarpeta(dirApp);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "actualizacion.h"
+#include "reemplazo.h"
 
 #include <QList>
 #include <QMap>
@@ -17,7 +18,6 @@ class QTemporaryDir;
 namespace tolvara {
 
 class DescargaPaquete;
-class Reemplazo;
 
 // Keeps the launcher and the suite's apps up to date from the update server: compares
 // "versiones.json" in the launcher's folder with the server's manifest and, when asked,
@@ -39,8 +39,16 @@ public:
     // Applies `pendientes` one after the other; ends in terminado.
     void aplicar(const QList<tolvara::Actualizacion>& pendientes);
 
-    // Deletes the "*.viejo" files that earlier updates set aside.
+    // What the launcher does at start before anything else: finishes or undoes a
+    // replacement that a crash cut short (Reemplazo::recuperar), then limpiarRestos.
+    static void recuperarInstalacion(const QString& dirApp, const TrasPaso& paso = {});
+    // Deletes the "*.viejo" files that earlier updates set aside; one whose file is missing
+    // is the only copy left and is put back instead. Touches nothing while the journal of
+    // an unfinished replacement is there.
     static void limpiarRestos(const QString& dirApp);
+
+    // Called after each change a replacement makes on disk; tests stop the process there.
+    void fijarTrasPaso(const TrasPaso& paso) { m_paso = paso; }
 
 signals:
     void actualizacionesDisponibles(const QList<tolvara::Actualizacion>& pendientes);
@@ -55,9 +63,9 @@ private:
     void continuar();
     void alDescargar();
     void fallarComponente(const QString& mensaje);
+    // Puts the files in place and records the new version, or leaves both as they were.
     bool reemplazarComponente(const QString& componente, const QString& origen);
     QMap<QString, QString> versionesLocales() const;
-    bool guardarVersionLocal(const QString& componente, const QString& version);
 
     QString dirApp;
     QUrl manifiesto;
@@ -69,7 +77,7 @@ private:
     Actualizacion m_enCurso;
     std::unique_ptr<QTemporaryDir> m_temporal;
     DescargaPaquete* m_descarga = nullptr;
-    std::unique_ptr<Reemplazo> m_reemplazo;
+    TrasPaso m_paso;
 };
 
 } // namespace tolvara

@@ -1,5 +1,6 @@
 #include "extraerpaquete.h"
 
+#include "common/links.h"
 #include "descriptor.h"
 #include "tolvaratr.h"
 
@@ -240,6 +241,10 @@ bool extraerPaquete(const QString& paquete, const QString& destino, QString* det
     const QByteArray base = QFile::encodeName(destino);
     std::vector<char> bufer(256 * 1024);
     for (const Entrada& entrada : entradas) {
+        // The folder is this updater's own, but nothing is written through a link in it.
+        const QString enlace = orvane::firstLinkBelow(destino, QString::fromUtf8(entrada.ruta));
+        if (!enlace.isEmpty())
+            return fallar(detalle, orvane::linkRefusedText(enlace));
         if (entrada.esCarpeta) {
             if (!crearCarpetas(base, entrada.ruta))
                 return fallar(detalle, Tr::tr("no se puede crear la carpeta %1: %2")

@@ -32,6 +32,8 @@ VentanaLauncher::VentanaLauncher(const QString& dirApp, QWidget* parent)
     : QMainWindow(parent)
     , dirApp(dirApp)
 {
+    // Before anything reads the install: an update that a crash cut short is ended first.
+    Actualizador::recuperarInstalacion(dirApp);
     setWindowTitle(tr("Tolvara"));
     resize(920, 580);
 
@@ -60,7 +62,6 @@ VentanaLauncher::VentanaLauncher(const QString& dirApp, QWidget* parent)
     connect(timerExpiracion, &QTimer::timeout, this, &VentanaLauncher::chequearExpiracion);
 
     qApp->installEventFilter(this);
-    Actualizador::limpiarRestos(dirApp);
     decidirPantallaInicial();
     chequearActualizaciones();
 }

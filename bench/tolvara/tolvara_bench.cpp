@@ -144,14 +144,11 @@ qint64 tamanoDe(const QString& carpeta)
 }
 
 // A previous version of every file, so the replacement also moves old files aside.
-bool instalarVersionAnterior(const QString& contenido, const QString& destino)
+bool instalarVersionAnterior(const QString& contenido, const QString& dirApp)
 {
-    QDir().mkpath(destino);
-    tolvara::Reemplazo reemplazo(contenido, destino);
-    if (!reemplazo.preparar() || !reemplazo.intercambiar())
-        return false;
-    reemplazo.confirmar();
-    return true;
+    tolvara::Reemplazo reemplazo(contenido, dirApp, QStringLiteral("instalado"),
+                                 QStringLiteral("zurel"), QStringLiteral("0.3"));
+    return reemplazo.preparar() && reemplazo.intercambiar() && reemplazo.confirmar();
 }
 
 } // namespace
@@ -224,15 +221,15 @@ int main(int argc, char** argv)
         tUnzip.append(reloj.elapsed());
         QDir(r + "unzip").removeRecursively();
 
-        if (!instalarVersionAnterior(r + "contenido", r + "instalado"))
+        if (!instalarVersionAnterior(r + "contenido", r))
             return 1;
-        tolvara::Reemplazo reemplazo(r + "contenido", r + "instalado");
+        tolvara::Reemplazo reemplazo(r + "contenido", r, "instalado", "zurel", "0.4");
         reloj.start();
-        if (!reemplazo.preparar(&detalle) || !reemplazo.intercambiar(&detalle)) {
+        if (!reemplazo.preparar(&detalle) || !reemplazo.intercambiar(&detalle)
+            || !reemplazo.confirmar(&detalle)) {
             std::fprintf(stderr, "replace failed: %s\n", qPrintable(detalle));
             return 1;
         }
-        reemplazo.confirmar();
         tReemplazo.append(reloj.elapsed());
         if (ronda == 0)
             bytesContenido = tamanoDe(r + "instalado");

@@ -1,18 +1,16 @@
 #include "banco.h"
 
+#include "testsupport/treesnapshot.h"
 #include "tolvara/actualizador.h"
 #include "suite/catalogo.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
 #include <QTcpSocket>
 #include <QTest>
-
-#include <sys/stat.h>
 
 const testsupport::TestCertificates& certificadosDePrueba()
 {
@@ -67,26 +65,7 @@ bool ServidorActualizaciones::handleRequest(const QHttpServerRequest& request, Q
 
 QMap<QString, QByteArray> fotografia(const QString& carpeta)
 {
-    QMap<QString, QByteArray> foto;
-    QDirIterator it(carpeta, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        const QString relativa = QDir(carpeta).relativeFilePath(info.filePath());
-        struct stat st;
-        if (::lstat(QFile::encodeName(info.filePath()).constData(), &st) != 0) {
-            foto.insert(relativa, "?");
-            continue;
-        }
-        QByteArray descripcion = QByteArray::number(st.st_mode, 8) + ' ';
-        if (S_ISLNK(st.st_mode))
-            descripcion += "-> " + QFile::encodeName(info.symLinkTarget());
-        else if (S_ISREG(st.st_mode))
-            descripcion += leer(info.filePath());
-        foto.insert(relativa, descripcion);
-    }
-    return foto;
+    return testsupport::treeSnapshot(carpeta);
 }
 
 bool escribir(const QString& ruta, const QByteArray& datos)

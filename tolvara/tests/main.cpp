@@ -7,6 +7,7 @@ int runAppsTests(int argc, char** argv);
 int runAvisosTests(int argc, char** argv);
 int runArranqueTests(int argc, char** argv);
 int runDescargaTests(int argc, char** argv);
+int runInterrupcionTests(int argc, char** argv);
 int runLoginTests(int argc, char** argv);
 int runPantallasTests(int argc, char** argv);
 int runPerfilesTests(int argc, char** argv);
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
         runAplicarTests,
         runRechazosTests,
         runReemplazoTests,
+        runInterrupcionTests,
         runDescargaTests,
         runArranqueTests,
         runLoginTests,

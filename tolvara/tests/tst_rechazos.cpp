@@ -219,6 +219,41 @@ private slots:
         QVERIFY(!QFileInfo::exists(raiz.filePath("fuera")));
     }
 
+    void extraerPaquete_enlacePlantado_seNiega_data()
+    {
+        QTest::addColumn<QString>("enlace");
+        QTest::addColumn<QString>("destino");
+        QTest::newRow("archivo") << "bin/zurel" << "programa";
+        QTest::newRow("carpeta") << "datos" << "carpeta";
+    }
+
+    void extraerPaquete_enlacePlantado_seNiega()
+    {
+        // Given a link planted in the unpack folder, at a file or a folder of the package
+        QFETCH(QString, enlace);
+        QFETCH(QString, destino);
+        QTemporaryDir raiz;
+        QTemporaryDir fuera;
+        QVERIFY(escribir(fuera.filePath("programa"), "de otro usuario"));
+        QVERIFY(escribir(fuera.filePath("carpeta/comun.txt"), "de otro usuario"));
+        const auto ajeno = fotografia(fuera.path());
+        QVERIFY(QDir().mkpath(raiz.filePath("contenido/bin")));
+        QVERIFY(QFile::link(fuera.filePath(destino), raiz.filePath("contenido/" + enlace)));
+        ZipBuilder zip;
+        zip.addFile("bin/zurel", "programa nuevo", 0100755);
+        zip.addFile("datos/comun.txt", "nuevo");
+        QVERIFY(escribir(raiz.filePath("p.zip"), zip.build()));
+
+        // When the package is unpacked there
+        QString detalle;
+        const bool extraido = tolvara::extraerPaquete(raiz.filePath("p.zip"), raiz.filePath("contenido"), &detalle);
+
+        // Then it is refused for the link and nothing reaches the link's target
+        QVERIFY(!extraido);
+        QCOMPARE(detalle, QStringLiteral("No pude guardar %1: es un enlace.").arg(raiz.filePath("contenido/" + enlace)));
+        QCOMPARE(fotografia(fuera.path()), ajeno);
+    }
+
     void extraerPaquete_modos_data()
     {
         QTest::addColumn<quint32>("modo");

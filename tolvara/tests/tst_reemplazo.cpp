@@ -4,6 +4,7 @@
 #include "testsupport/filesizelimit.h"
 #include "testsupport/zipbuilder.h"
 #include "tolvara/actualizador.h"
+#include "tolvara/diarioactualizacion.h"
 #include "tolvara/reemplazo.h"
 
 #include <QDir>
@@ -135,7 +136,7 @@ private slots:
         QVERIFY(escribir(destino.filePath("a.txt"), "viejo a"));
         const auto antes = fotografia(destino.path());
         {
-            tolvara::Reemplazo reemplazo(origen.path(), destino.path());
+            tolvara::Reemplazo reemplazo(origen.path(), destino.path(), ".", "launcher", "1.1");
             QString detalle;
             QVERIFY2(reemplazo.preparar(&detalle), qPrintable(detalle));
             QCOMPARE(fotografia(destino.path()).value("a.txt"), antes.value("a.txt"));
@@ -148,30 +149,118 @@ private slots:
         QCOMPARE(fotografia(destino.path()), antes);
     }
 
-    void limpiarRestos_borraSoloViejosVisibles()
+    void limpiarRestos_borraViejosVisiblesYDevuelveLosHuerfanos()
     {
+        // Given set-aside files beside their file, set-aside files whose file is missing, and
+        // names that only look alike
         QTemporaryDir dirApp;
         QTemporaryDir fuera;
-        const QStringList borrados = {"a.viejo", "Zurel/X.VIEJO", "Zurel/bin/lib.so.Viejo",
-                                      "Zurel/bin/zurel.nuevo-0.viejo"};
+        const QStringList borrados = {"a.viejo", "Zurel/X.VIEJO", "Zurel/bin/lib.so.Viejo"};
+        const QStringList huerfanos = {"b.viejo", "Zurel/bin/zurel.viejo", "Zurel/Y.VIEJO"};
         const QStringList quedan = {"versiones.json", "c.viejo.txt", "viejo", ".oculto.viejo",
-                                    ".carpeta/d.viejo", "Zurel/bin/zurel"};
+                                    ".carpeta/d.viejo", "a", "Zurel/X", "Zurel/bin/lib.so"};
         for (const QString& ruta : borrados + quedan)
             QVERIFY(escribir(dirApp.filePath(ruta), "x"));
+        for (const QString& ruta : huerfanos)
+            QVERIFY(escribir(dirApp.filePath(ruta), "la única copia de " + ruta.toUtf8()));
         QVERIFY(escribir(fuera.filePath("ajeno.viejo"), "de otro"));
         QVERIFY(QFile::link(fuera.filePath("ajeno.viejo"), dirApp.filePath("enlace.viejo")));
         QVERIFY(QFile::link(fuera.path(), dirApp.filePath("carpeta-enlazada")));
         QVERIFY(QDir().mkdir(dirApp.filePath("carpeta.viejo")));
 
+        // When the launcher starts
         Actualizador::limpiarRestos(dirApp.path());
 
+        // Then only the leftovers beside their file are gone; the others are their file again
         for (const QString& ruta : borrados)
             QVERIFY2(!QFileInfo::exists(dirApp.filePath(ruta)), qPrintable(ruta));
+        for (const QString& ruta : huerfanos) {
+            QVERIFY2(!QFileInfo::exists(dirApp.filePath(ruta)), qPrintable(ruta));
+            QCOMPARE(leer(dirApp.filePath(ruta.chopped(6))), "la única copia de " + ruta.toUtf8());
+        }
         for (const QString& ruta : quedan)
             QVERIFY2(QFileInfo::exists(dirApp.filePath(ruta)), qPrintable(ruta));
         QVERIFY(QFileInfo(dirApp.filePath("enlace.viejo")).isSymLink());
         QVERIFY(QFileInfo::exists(fuera.filePath("ajeno.viejo")));
         QVERIFY(QFileInfo(dirApp.filePath("carpeta.viejo")).isDir());
+    }
+
+    // A link planted inside the install, at a file the package replaces or at a folder on
+    // its way, would make the update write wherever the link points.
+    void aplicar_enlacePlantado_noEscribeNada_data()
+    {
+        QTest::addColumn<QString>("enlace"); // inside the launcher folder
+        QTest::addColumn<QString>("destino"); // inside the folder outside
+        QTest::newRow("archivo") << carpetaDe("zurel") + "/bin/zurel" << "programa";
+        QTest::newRow("carpeta") << carpetaDe("zurel") + "/datos" << "carpeta";
+        QTest::newRow("carpeta-del-componente") << carpetaDe("zurel") << "carpeta";
+    }
+
+    void aplicar_enlacePlantado_noEscribeNada()
+    {
+        QFETCH(QString, enlace);
+        QFETCH(QString, destino);
+
+        // Given an installed zurel with a link planted at the row's name, to a file or a
+        // folder that another user owns
+        QTemporaryDir dirApp;
+        QTemporaryDir fuera;
+        const QString zurel = QDir(dirApp.path()).filePath(carpetaDe("zurel"));
+        QVERIFY(escribir(dirApp.filePath("versiones.json"), R"({"zurel": "0.3"})"));
+        QVERIFY(escribir(zurel + "/bin/zurel", "programa viejo"));
+        QVERIFY(escribir(zurel + "/datos/comun.txt", "viejo"));
+        QVERIFY(escribir(fuera.filePath("programa"), "de otro usuario"));
+        QVERIFY(escribir(fuera.filePath("carpeta/comun.txt"), "de otro usuario"));
+        QVERIFY(escribir(fuera.filePath("carpeta/bin/zurel"), "de otro usuario"));
+        const QString plantado = dirApp.filePath(enlace);
+        if (QFileInfo(plantado).isDir())
+            QVERIFY(QDir(plantado).removeRecursively());
+        else
+            QVERIFY(QFile::remove(plantado));
+        QVERIFY(QFile::link(fuera.filePath(destino), plantado));
+        const auto antes = fotografia(dirApp.path());
+        const auto ajeno = fotografia(fuera.path());
+        testsupport::ZipBuilder zip;
+        zip.addFile("bin/zurel", "programa nuevo", 0100755);
+        zip.addFile("datos/comun.txt", "nuevo");
+        zip.addFile("datos/otro.txt", "nuevo");
+
+        // When the replacement is asked directly, and when the update is applied
+        QTemporaryDir origen;
+        QVERIFY(escribir(origen.filePath("bin/zurel"), "programa nuevo"));
+        QVERIFY(escribir(origen.filePath("datos/comun.txt"), "nuevo"));
+        QString detalle;
+        {
+            tolvara::Reemplazo reemplazo(origen.path(), dirApp.path(), carpetaDe("zurel"), "zurel", "0.4");
+            QVERIFY(!reemplazo.preparar(&detalle));
+        }
+        ServidorActualizaciones servidor;
+        QVERIFY(servidor.iniciar());
+        servidor.route("/p/zurel-0.4.zip", testsupport::HttpReply::bytes(zip.build(), "application/zip"));
+        Actualizador actualizador(dirApp.path(), servidor.https("/m"), servidor.https("/p"));
+        const QStringList eventos = aplicarYEsperar(actualizador, {{"zurel", "0.3", "0.4"}});
+
+        // Then both refuse, the link's target is byte-identical and the install unchanged
+        QCOMPARE(detalle, QStringLiteral("No pude guardar %1: es un enlace.").arg(plantado));
+        QCOMPARE(eventos, (QStringList{"error No se pudo reemplazar los archivos de zurel.", "terminado"}));
+        QCOMPARE(fotografia(fuera.path()), ajeno);
+        QCOMPARE(fotografia(dirApp.path()), antes);
+    }
+
+    void preparar_conDiarioPendiente_noEmpieza()
+    {
+        // A journal the start could not end must not be overwritten by the next update.
+        QTemporaryDir dirApp;
+        QTemporaryDir origen;
+        QVERIFY(escribir(origen.filePath("a.txt"), "nuevo"));
+        QVERIFY(escribir(dirApp.filePath("a.txt"), "viejo"));
+        QVERIFY(escribir(tolvara::DiarioActualizacion::ruta(dirApp.path()), "pendiente"));
+        const auto antes = fotografia(dirApp.path());
+        tolvara::Reemplazo reemplazo(origen.path(), dirApp.path(), ".", "launcher", "1.1");
+        QString detalle;
+        QVERIFY(!reemplazo.preparar(&detalle));
+        QVERIFY(detalle.contains(tolvara::DiarioActualizacion::nombre()));
+        QCOMPARE(fotografia(dirApp.path()), antes);
     }
 };
 
