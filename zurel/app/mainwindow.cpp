@@ -350,7 +350,7 @@ void MainWindow::undo()
     project->loadJson(undoStack->undo(*project));
     project->name = name;
     emit project->changed();
-    trackPanel->setProject(project);
+    showSelectionAfterRestore();
 }
 
 void MainWindow::redo()
@@ -361,7 +361,24 @@ void MainWindow::redo()
     project->loadJson(undoStack->redo());
     project->name = name;
     emit project->changed();
+    showSelectionAfterRestore();
+}
+
+void MainWindow::showSelectionAfterRestore()
+{
     trackPanel->setProject(project);
+    // The restored song may lack the selected track (an added one undone) or have tracks
+    // while none is selected (the last one's removal undone): the first track is selected
+    // then, as after a removal.
+    const int voice = arranger->selectedAudioTrack;
+    const int note = arranger->activeNoteTrack;
+    const bool kept = voice >= 0 ? voice < project->audioTracks.size()
+                                 : (note >= 0 ? note < project->tracks.size()
+                                              : project->tracks.isEmpty());
+    if (kept)
+        syncSelectionToViews();
+    else
+        arranger->selectNoteTrack(project->tracks.isEmpty() ? -1 : 0, false);
 }
 
 void MainWindow::syncSelectionToViews()

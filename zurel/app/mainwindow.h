@@ -48,7 +48,8 @@ public:
     // The edit step: undo snapshot, Project::changed, the engine's channels and schedule.
     void snapshotAndRefresh();
     // Restore a snapshot into the same Project; the engine is left alone until the next
-    // play or edit.
+    // play or edit. The inspector and the piano roll then show the selected track as a
+    // click on its lane does.
     void undo();
     void redo();
     void syncSelectionToViews();
@@ -120,6 +121,7 @@ private:
     QWidget* buildEditorView();
     void buildMenus();
     void buildStatusBar();
+    void showSelectionAfterRestore();
     void togglePlayback();
     void zoomViews(double factor);
     void applyTitleBarTheme(bool dark);

@@ -49,6 +49,7 @@ QToolButton:checked { background: #4A7325; color: #FFFFFF; }
 QPushButton { background: #FFFFFF; color: #33540F; border: 1px solid #BBCCA7; border-radius: 4px; padding: 4px 12px; }
 QPushButton:hover { background: #4A7325; color: #FFFFFF; border-color: #45701F; }
 QPushButton:default { border-color: #4A7325; }
+QPushButton:disabled { color: #A6B686; border-color: #E0E8D4; }
 QCheckBox { color: #2E5214; font-size: 11px; }
 QSlider::groove:horizontal { background: #BBCCA7; height: 4px; border-radius: 2px; }
 QSlider::handle:horizontal { background: #4A7325; width: 12px; height: 12px; margin: -4px 0px; border-radius: 6px; }
@@ -118,6 +119,7 @@ QToolButton:checked { background: #4A7325; color: #FFFFFF; }
 QPushButton { background: #242B15; color: #E7F3D9; border: 1px solid #476024; border-radius: 4px; padding: 4px 12px; }
 QPushButton:hover { background: #4A7325; color: #FFFFFF; border-color: #55842A; }
 QPushButton:default { border-color: #4A7325; }
+QPushButton:disabled { color: #626A4E; border-color: #323919; }
 QCheckBox { color: #C9E0B0; font-size: 11px; }
 QSlider::groove:horizontal { background: #405123; height: 4px; border-radius: 2px; }
 QSlider::handle:horizontal { background: #4A7325; width: 12px; height: 12px; margin: -4px 0px; border-radius: 6px; }

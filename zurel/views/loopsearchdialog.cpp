@@ -42,6 +42,8 @@ LoopSearchDialog::LoopSearchDialog(LoopLibrary* loops, ContentCatalog* catalog,
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(installButton, &QPushButton::clicked, this, &LoopSearchDialog::installCurrent);
     connect(uninstallButton, &QPushButton::clicked, this, &LoopSearchDialog::uninstallCurrent);
+    connect(list, &QListWidget::currentItemChanged, this, &LoopSearchDialog::updateButtons);
+    updateButtons();
 
     if (catalog) {
         connect(catalog, &ContentCatalog::catalogLoaded, this, [this] {
@@ -78,19 +80,29 @@ void LoopSearchDialog::start()
 void LoopSearchDialog::refreshList()
 {
     list->clear();
+    QStringList listed;
+    const auto addInstalled = [this, &listed](const QString& rhythmId) {
+        const Rhythm* rhythm = loops ? loops->findRhythm(rhythmId) : nullptr;
+        auto* item = new QListWidgetItem(
+            tr("%1 — instalado").arg(rhythm ? rhythm->displayName : rhythmId), list);
+        item->setData(kRhythmIdRole, rhythmId);
+        item->setData(kInstalledRole, true);
+        listed.append(rhythmId);
+    };
     if (registry) {
-        for (const QString& rhythmId : registry->installedRhythms()) {
-            const Rhythm* rhythm = loops ? loops->findRhythm(rhythmId) : nullptr;
-            auto* item = new QListWidgetItem(
-                tr("%1 — instalado").arg(rhythm ? rhythm->displayName : rhythmId), list);
-            item->setData(kRhythmIdRole, rhythmId);
-            item->setData(kInstalledRole, true);
+        for (const QString& rhythmId : registry->installedRhythms())
+            addInstalled(rhythmId);
+    }
+    // The rhythms that came with the program are in the library but not in the registry.
+    if (loops) {
+        for (const Rhythm& rhythm : loops->rhythms()) {
+            if (!listed.contains(rhythm.id))
+                addInstalled(rhythm.id);
         }
     }
-    if (!catalog)
-        return;
-    for (const CatalogEntry& entry : catalog->entries()) {
-        if (registry && registry->isRhythmInstalled(entry.rhythmId))
+    const QList<CatalogEntry> entries = catalog ? catalog->entries() : QList<CatalogEntry>();
+    for (const CatalogEntry& entry : entries) {
+        if (listed.contains(entry.rhythmId))
             continue;
         const QString megabytes =
             QString::number(double(entry.estimatedDownloadBytes) / 1048576.0, 'f', 1);
@@ -101,22 +113,41 @@ void LoopSearchDialog::refreshList()
         item->setData(kRhythmIdRole, entry.rhythmId);
         item->setData(kInstalledRole, false);
     }
+    updateButtons();
+}
+
+bool LoopSearchDialog::canInstallCurrent() const
+{
+    const QListWidgetItem* item = list->currentItem();
+    return item && downloads && !item->data(kInstalledRole).toBool();
+}
+
+bool LoopSearchDialog::canUninstallCurrent() const
+{
+    // Only what the registry installed can go: a rhythm that came with the program stays.
+    const QListWidgetItem* item = list->currentItem();
+    return item && downloads && registry && item->data(kInstalledRole).toBool()
+           && registry->isRhythmInstalled(item->data(kRhythmIdRole).toString());
+}
+
+void LoopSearchDialog::updateButtons()
+{
+    installButton->setEnabled(canInstallCurrent());
+    uninstallButton->setEnabled(canUninstallCurrent());
 }
 
 void LoopSearchDialog::installCurrent()
 {
-    const QListWidgetItem* item = list->currentItem();
-    if (!item || !downloads || item->data(kInstalledRole).toBool())
+    if (!canInstallCurrent())
         return;
-    downloads->installRhythm(item->data(kRhythmIdRole).toString());
+    downloads->installRhythm(list->currentItem()->data(kRhythmIdRole).toString());
 }
 
 void LoopSearchDialog::uninstallCurrent()
 {
-    const QListWidgetItem* item = list->currentItem();
-    if (!item || !downloads || !item->data(kInstalledRole).toBool())
+    if (!canUninstallCurrent())
         return;
-    const QString rhythmId = item->data(kRhythmIdRole).toString();
+    const QString rhythmId = list->currentItem()->data(kRhythmIdRole).toString();
     if (!downloads->uninstallRhythm(rhythmId))
         return;
     statusLabel->setText(

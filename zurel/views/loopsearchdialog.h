@@ -10,8 +10,10 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-// The online rhythm search: installed rhythms, then the catalogue's others, with install
-// and uninstall through the download manager. Every service may be null.
+// The online rhythm search: installed rhythms (those of the registry, then those that came
+// with the program), then the catalogue's others, with install and uninstall through the
+// download manager; each button is enabled only for a row it can act on. Every service may
+// be null.
 class LoopSearchDialog : public QDialog
 {
     Q_OBJECT
@@ -30,6 +32,9 @@ public:
     void refreshList();
     void installCurrent();
     void uninstallCurrent();
+    // Install: a catalogue row not installed. Uninstall: a rhythm the registry installed.
+    bool canInstallCurrent() const;
+    bool canUninstallCurrent() const;
 
     QLabel* statusLabel = nullptr;
     QListWidget* list = nullptr;
@@ -37,6 +42,8 @@ public:
     QPushButton* uninstallButton = nullptr;
 
 private:
+    void updateButtons();
+
     LoopLibrary* loops = nullptr;
     ContentCatalog* catalog = nullptr;
     ContentDownloadManager* downloads = nullptr;

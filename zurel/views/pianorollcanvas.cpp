@@ -178,6 +178,7 @@ void PianoRollCanvas::setContext(Project* project, PlaybackEngine* engine)
         connect(engine, &PlaybackEngine::playheadChanged, this, &PianoRollCanvas::updatePlayhead,
                 Qt::UniqueConnection);
     rebuildScene();
+    repaintGrid();
     visibleRows = kDefaultVisibleRows;
     topPitch = kDefaultTopPitch;
     applyVerticalFit();
@@ -263,7 +264,7 @@ void PianoRollCanvas::showWholeMelody()
 void PianoRollCanvas::setSubdivisionLevel(GridSubdivisionLevel level)
 {
     subdivision = level;
-    view->viewport()->update();
+    repaintGrid();
 }
 
 double PianoRollCanvas::snapBeats() const
@@ -514,6 +515,14 @@ void PianoRollCanvas::onProjectChanged()
     // An undo or any other edit may have replaced the notes a gesture points at.
     view->endGesture();
     rebuildScene();
+    repaintGrid();
+}
+
+void PianoRollCanvas::repaintGrid()
+{
+    // The view repaints only where items changed; the grid's background shows the key,
+    // meter, chords and grid step, which a change of the song or the step may change.
+    view->viewport()->update();
 }
 
 void PianoRollCanvas::onSeekRequested(double beat)

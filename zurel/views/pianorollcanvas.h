@@ -120,6 +120,7 @@ protected:
 private:
     void buildLayout();
     void onProjectChanged();
+    void repaintGrid();
     void onSeekRequested(double beat);
     void releaseHeldKeys();
     QList<int> selectedNoteIndexes(const MelodyBlock& block) const;

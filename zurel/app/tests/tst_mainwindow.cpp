@@ -112,7 +112,7 @@ private slots:
     void ribbonEdits_areEditSteps_data();
     void ribbonEdits_areEditSteps();
     void inspector_mixingIsNoStep_trackEditIs();
-    void undo_resetsTheInspector();
+    void undo_rebindsTheInspectorOnTheSelectedTrack();
     void views_bindingTwiceConnectsOnce();
     void views_noTrackLeft_selectsNothing();
     void zoom_movesBothViewsTogether();
@@ -410,18 +410,18 @@ void MainWindowTest::inspector_mixingIsNoStep_trackEditIs()
     QVERIFY(window->undoAction->isEnabled());
 }
 
-void MainWindowTest::undo_resetsTheInspector()
+void MainWindowTest::undo_rebindsTheInspectorOnTheSelectedTrack()
 {
     const auto window = makeWindow();
     QCOMPARE(window->trackPanel->trackIndex, 0);
     window->project->bpm = 100;
     window->snapshotAndRefresh();
     window->undo();
-    QCOMPARE(window->trackPanel->trackIndex, -1);
+    QCOMPARE(window->trackPanel->project, window->project);
+    QCOMPARE(window->trackPanel->trackIndex, 0);
     QCOMPARE(window->trackPanel->audioTrackIndex, -1);
-    window->arranger->selectNoteTrack(0, false);
     window->redo();
-    QCOMPARE(window->trackPanel->trackIndex, -1);
+    QCOMPARE(window->trackPanel->trackIndex, 0);
 }
 
 void MainWindowTest::views_bindingTwiceConnectsOnce()

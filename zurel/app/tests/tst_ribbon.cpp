@@ -1,4 +1,5 @@
 #include "audiofixtures.h"
+#include "windowfixture.h"
 
 #include "glyphs/igualadorsimbolos.h"
 #include "testsupport/screenshot.h"
@@ -33,6 +34,8 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(GridSubdivisionLevel)
+
+using windowfixture::cardNamed;
 
 namespace {
 
@@ -94,16 +97,6 @@ QList<Card> cardsOf(TransportControls& ribbon)
         }
     }
     return cards;
-}
-
-QToolButton* cardNamed(TransportControls& ribbon, const QString& caption)
-{
-    for (QToolButton* button : ribbon.findChildren<QToolButton*>("btn_toolbar")) {
-        const auto* label = button->parentWidget()->findChild<QLabel*>("lbl_toolbar");
-        if (label && label->text() == caption)
-            return button;
-    }
-    return nullptr;
 }
 
 } // namespace

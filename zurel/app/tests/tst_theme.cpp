@@ -48,7 +48,8 @@ const QStringList kSelectors = {
     "QStatusBar::item", "QStatusBar QLabel", "QLabel", "QComboBox, QSpinBox, QLineEdit",
     "QComboBox:hover, QSpinBox:hover, QLineEdit:focus", "QComboBox:disabled, QSpinBox:disabled",
     "QComboBox QAbstractItemView", "QToolButton", "QToolButton:hover", "QToolButton:checked",
-    "QPushButton", "QPushButton:hover", "QPushButton:default", "QCheckBox",
+    "QPushButton", "QPushButton:hover", "QPushButton:default", "QPushButton:disabled",
+    "QCheckBox",
     "QSlider::groove:horizontal", "QSlider::handle:horizontal",
     "QSlider::handle:horizontal:hover", "QListWidget", "QListWidget::item",
     "QListWidget::item:selected", "QListWidget::item:hover", "QTabWidget::pane",
@@ -254,7 +255,7 @@ void TestTheme::styleSheets_sameSelectorsInOrder()
     theme->setDark(true);
     const QString dark = theme->styleSheet();
 
-    QCOMPARE(kSelectors.size(), 66);
+    QCOMPARE(kSelectors.size(), 67);
     QCOMPARE(selectors(light), kSelectors);
     QCOMPARE(selectors(dark), kSelectors);
     QVERIFY(light != dark);

@@ -1,19 +1,28 @@
 #include "windowfixture.h"
 
 #include "zurel/app/mainwindow.h"
+#include "zurel/app/transportcontrols.h"
 #include "zurel/model/project.h"
+#include "zurel/views/pianorollcanvas.h"
+#include "zurel/views/pianorollgeometry.h"
+#include "zurel/views/pianorollgridview.h"
 
 #include "testsupport/copyfolder.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/screenshot.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 namespace windowfixture {
 
@@ -39,6 +48,18 @@ std::unique_ptr<MainWindow> makeWindow()
     return std::make_unique<MainWindow>(nullptr);
 }
 
+std::unique_ptr<MainWindow> showWindow()
+{
+    auto window = makeWindow();
+    if (testsupport::onRealXServer())
+        window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get()))
+        return nullptr;
+    return window;
+}
+
 char* toString(const BoxLog& log)
 {
     return QTest::toString(log.entries().join(QStringLiteral(" / ")));
@@ -51,6 +72,35 @@ int noteCount(const Project& song)
         for (const MelodyBlock& block : track.melodyBlocks)
             count += int(block.notes.size());
     return count;
+}
+
+QToolButton* cardNamed(TransportControls& ribbon, const QString& caption)
+{
+    for (QToolButton* button : ribbon.findChildren<QToolButton*>("btn_toolbar")) {
+        const auto* label = button->parentWidget()->findChild<QLabel*>("lbl_toolbar");
+        if (label && label->text() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+void clickCard(MainWindow& window, const QString& caption)
+{
+    QToolButton* card = cardNamed(*window.ribbon, caption);
+    QVERIFY2(card, qPrintable(caption));
+    QTest::mouseClick(card, Qt::LeftButton);
+}
+
+QWidget* pianoRollViewport(const MainWindow& window)
+{
+    return window.pianoRoll->view->viewport();
+}
+
+QPoint pianoRollPoint(const MainWindow& window, double beat, int pitch)
+{
+    return window.pianoRoll->view->mapFromScene(
+        QPointF(beat * pianoroll::kBeatWidth,
+                pianoroll::pitchToSceneY(pitch) + pianoroll::kRowHeight / 2));
 }
 
 void answerBox(QMessageBox::StandardButton button, BoxLog* boxLog, std::function<void()> then)

@@ -11,6 +11,10 @@
 class MainWindow;
 class Project;
 class QDialog;
+class QPoint;
+class QToolButton;
+class QWidget;
+class TransportControls;
 
 namespace windowfixture {
 
@@ -33,9 +37,20 @@ private:
 
 // A real window on the staged resources, the catalogue on ZUREL_CONTENT_URL when set.
 std::unique_ptr<MainWindow> makeWindow();
+// The same, shown and active (null when it never became active); on a real X server it
+// fills the screen's available area.
+std::unique_ptr<MainWindow> showWindow();
 
 // The notes of every melody block of the song.
 int noteCount(const Project& song);
+
+// The ribbon card whose caption is `caption`, or null; clickCard clicks it.
+QToolButton* cardNamed(TransportControls& ribbon, const QString& caption);
+void clickCard(MainWindow& window, const QString& caption);
+
+// The piano roll's grid, and its viewport point in the middle of a pitch's row at a beat.
+QWidget* pianoRollViewport(const MainWindow& window);
+QPoint pianoRollPoint(const MainWindow& window, double beat, int pitch);
 
 // "title|text" of each message box the helpers answered, in order. A driver armed for a
 // dialog that never came stays armed for a while; once its log is gone it leaves the

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,6 +38,11 @@ constexpr int kWaitMs = 10000;
 
 const QString kNoConnection =
     QStringLiteral("Sin conexión al catálogo (%1). Se muestra solo lo instalado.");
+
+// The fixture's rhythms that the registry does not list, as they come with a program.
+const QStringList kShipped{"Chacarera — instalado", "Chamamé — instalado", "Roto — instalado"};
+// What the dialog lists without the catalogue: the registered Huayno, then those.
+const QStringList kInstalled = QStringList{"Huayno — instalado"} + kShipped;
 
 struct Row
 {
@@ -93,6 +99,8 @@ private slots:
     void install_FailureShowsError();
     void uninstall_RemovesFilesAndRefreshes();
     void buttons_WrongKindOfRow_DoNothing();
+    void buttons_EnabledOnlyWhereTheyCanAct_data();
+    void buttons_EnabledOnlyWhereTheyCanAct();
     void searchDialog_Screenshot();
 
 private:
@@ -172,9 +180,9 @@ void LoopSearchTest::open_FromBrowser_ConsultingThenRows()
     // is listed all along.
     QVERIFY(acted);
     QCOMPARE(firstStatus, QStringLiteral("Consultando el catálogo…"));
-    QCOMPARE(firstRows, QStringList{"Huayno — instalado"});
+    QCOMPARE(firstRows, kInstalled);
     QCOMPARE(laterStatus, kNoConnection.arg("El servidor de contenido no respondió a tiempo."));
-    QCOMPARE(laterRows, QStringList{"Huayno — instalado"});
+    QCOMPARE(laterRows, kInstalled);
     // The dialog is gone with its close.
     QVERIFY(!browser.findChild<LoopSearchDialog*>());
 }
@@ -187,18 +195,22 @@ void LoopSearchTest::catalogue_RowsAndSizes()
     services->registerInstalled("perdido");
     auto dialog = makeDialog();
     dialog->start();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 4, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 7, kWaitMs);
     QCOMPARE(dialog->statusLabel->text(), QString());
 
+    // The registry's rhythms, the library's others, then the catalogue's that are not
+    // installed (its Huayno is).
     const QList<Row> rows = rowsOf(dialog->list);
-    QCOMPARE(rows.at(0).text, QStringLiteral("Huayno — instalado"));
-    QCOMPARE(rows.at(1).text, QStringLiteral("perdido — instalado"));
-    QCOMPARE(rows.at(2).text, QStringLiteral("Zamba (Folklore) — 1.5 MB para descargar"));
-    QCOMPARE(rows.at(3).text, QStringLiteral("Carnavalito (Andina) — 0.5 MB para descargar"));
+    QCOMPARE(textsOf(dialog->list),
+             (QStringList{"Huayno — instalado", "perdido — instalado"} + kShipped
+              + QStringList{"Zamba (Folklore) — 1.5 MB para descargar",
+                            "Carnavalito (Andina) — 0.5 MB para descargar"}));
     QCOMPARE(rows.at(0).rhythmId, QStringLiteral("huayno"));
-    QVERIFY(rows.at(0).installed && rows.at(1).installed);
-    QCOMPARE(rows.at(2).rhythmId, QStringLiteral("zamba"));
-    QVERIFY(!rows.at(2).installed && !rows.at(3).installed);
+    QCOMPARE(rows.at(2).rhythmId, QStringLiteral("chacarera"));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(rows.at(i).installed);
+    QCOMPARE(rows.at(5).rhythmId, QStringLiteral("zamba"));
+    QVERIFY(!rows.at(5).installed && !rows.at(6).installed);
 }
 
 void LoopSearchTest::catalogue_Unreachable_data()
@@ -233,7 +245,7 @@ void LoopSearchTest::catalogue_Unreachable()
     if (stalled)
         QCOMPARE(error, QStringLiteral("El servidor de contenido no respondió a tiempo."));
     QCOMPARE(dialog->statusLabel->text(), kNoConnection.arg(error));
-    QCOMPARE(textsOf(dialog->list), QStringList{"Huayno — instalado"});
+    QCOMPARE(textsOf(dialog->list), kInstalled);
 }
 
 void LoopSearchTest::install_WritesFilesAndRefreshes()
@@ -246,7 +258,7 @@ void LoopSearchTest::install_WritesFilesAndRefreshes()
                         services->registry.get(), services->engine.get());
     auto dialog = makeDialog();
     dialog->start();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 6, kWaitMs);
     QStringList statuses;
     connect(services->downloads.get(), &ContentDownloadManager::progress, dialog.get(),
             [&] { statuses << dialog->statusLabel->text(); });
@@ -266,8 +278,12 @@ void LoopSearchTest::install_WritesFilesAndRefreshes()
     QVERIFY(registryFile.open(QIODevice::ReadOnly));
     QVERIFY(registryFile.readAll().contains("\"zamba\""));
     QCOMPARE(textsOf(dialog->list),
-             (QStringList{"Huayno — instalado", "Zamba — instalado",
-                          "Carnavalito (Andina) — 0.5 MB para descargar"}));
+             (QStringList{"Huayno — instalado", "Zamba — instalado"} + kShipped
+              + QStringList{"Carnavalito (Andina) — 0.5 MB para descargar"}));
+    // Zamba can go again.
+    selectRhythm(dialog->list, "zamba");
+    QVERIFY(dialog->uninstallButton->isEnabled());
+    QVERIFY(!dialog->installButton->isEnabled());
     // The library reload reached the browser: its style list has the new style.
     QVERIFY(browser.styleCombo->findData("folklore") >= 0);
 }
@@ -279,7 +295,7 @@ void LoopSearchTest::install_FailureShowsError()
     makeServices(server->baseUrl());
     auto dialog = makeDialog();
     dialog->start();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 6, kWaitMs);
     QSignalSpy failed(services->downloads.get(), &ContentDownloadManager::installFailed);
 
     selectRhythm(dialog->list, "carnavalito");
@@ -292,7 +308,7 @@ void LoopSearchTest::install_FailureShowsError()
     QCOMPARE(dialog->statusLabel->text(), "Error: " + failed.at(1).at(1).toString());
     QVERIFY(!QFile::exists(services->loopsDir() + "/installed/carnavalito.content.json"));
     // The list is as it was.
-    QCOMPARE(dialog->list->count(), 3);
+    QCOMPARE(dialog->list->count(), 6);
     QCOMPARE(dialog->list->currentItem()->data(LoopSearchDialog::kRhythmIdRole).toString(),
              QStringLiteral("carnavalito"));
 }
@@ -303,7 +319,7 @@ void LoopSearchTest::uninstall_RemovesFilesAndRefreshes()
     makeServices(server->baseUrl());
     auto dialog = makeDialog();
     dialog->start();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 6, kWaitMs);
 
     selectRhythm(dialog->list, "huayno");
     QTest::mouseClick(dialog->uninstallButton, Qt::LeftButton);
@@ -316,9 +332,10 @@ void LoopSearchTest::uninstall_RemovesFilesAndRefreshes()
     QVERIFY(!services->loops->findRhythm("huayno"));
     // Back among the downloadable ones.
     QCOMPARE(textsOf(dialog->list),
-             (QStringList{"Huayno (Andina) — 2.0 MB para descargar",
-                          "Zamba (Folklore) — 1.5 MB para descargar",
-                          "Carnavalito (Andina) — 0.5 MB para descargar"}));
+             (kShipped
+              + QStringList{"Huayno (Andina) — 2.0 MB para descargar",
+                            "Zamba (Folklore) — 1.5 MB para descargar",
+                            "Carnavalito (Andina) — 0.5 MB para descargar"}));
 }
 
 void LoopSearchTest::buttons_WrongKindOfRow_DoNothing()
@@ -327,7 +344,7 @@ void LoopSearchTest::buttons_WrongKindOfRow_DoNothing()
     makeServices(server->baseUrl());
     auto dialog = makeDialog();
     dialog->start();
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 3, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 6, kWaitMs);
     QSignalSpy installed(services->downloads.get(), &ContentDownloadManager::rhythmInstalled);
     QSignalSpy failed(services->downloads.get(), &ContentDownloadManager::installFailed);
     QSignalSpy uninstalled(services->downloads.get(),
@@ -348,7 +365,63 @@ void LoopSearchTest::buttons_WrongKindOfRow_DoNothing()
     QCOMPARE(server->requestedPaths(), QStringList());
     QCOMPARE(dialog->statusLabel->text(), QString());
     QVERIFY(QFile::exists(services->loopsDir() + "/installed/huayno.content.json"));
-    QCOMPARE(dialog->list->count(), 3);
+    QCOMPARE(dialog->list->count(), 6);
+}
+
+void LoopSearchTest::buttons_EnabledOnlyWhereTheyCanAct_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QStringList>("rhythms");
+    const QStringList installed{"huayno", "chacarera", "chamame", "roto"};
+    QTest::newRow("server refuses") << "refused" << installed;
+    QTest::newRow("no server address") << "none" << installed;
+    QTest::newRow("server answers")
+        << "answers" << installed + QStringList{"zamba", "carnavalito"};
+}
+
+void LoopSearchTest::buttons_EnabledOnlyWhereTheyCanAct()
+{
+    QFETCH(QString, server);
+    QFETCH(QStringList, rhythms);
+    // Given the catalogue refused, not configured or served.
+    QUrl url;
+    if (server == QLatin1String("answers")) {
+        panelfixtures::serveCatalog(*this->server);
+        url = this->server->baseUrl();
+    } else if (server == QLatin1String("refused")) {
+        url = this->server->baseUrl();
+        this->server.reset();
+    }
+    makeServices(url);
+    QSignalSpy loaded(services->catalog.get(), &ContentCatalog::catalogLoaded);
+    QSignalSpy failed(services->catalog.get(), &ContentCatalog::catalogFailed);
+    auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    dialog->start();
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count() + failed.count(), 1, kWaitMs);
+    QCOMPARE(loaded.count(), server == QLatin1String("answers") ? 1 : 0);
+
+    // Then every installed rhythm is listed, and with no row chosen neither button acts.
+    QStringList listed;
+    for (const Row& row : rowsOf(dialog->list))
+        listed.append(row.rhythmId);
+    QCOMPARE(listed, rhythms);
+    QVERIFY(!dialog->installButton->isEnabled());
+    QVERIFY(!dialog->uninstallButton->isEnabled());
+
+    // Install only for a downloadable row, uninstall only for what the registry installed
+    // (the rhythms that came with the program stay).
+    for (const QString& rhythmId : rhythms) {
+        selectRhythm(dialog->list, rhythmId);
+        const bool downloadable = rhythmId == QLatin1String("zamba")
+                                  || rhythmId == QLatin1String("carnavalito");
+        QCOMPARE(dialog->installButton->isEnabled(), downloadable);
+        QCOMPARE(dialog->uninstallButton->isEnabled(), rhythmId == QLatin1String("huayno"));
+    }
+    dialog->list->setCurrentItem(nullptr);
+    QVERIFY(!dialog->installButton->isEnabled());
+    QVERIFY(!dialog->uninstallButton->isEnabled());
 }
 
 void LoopSearchTest::searchDialog_Screenshot()
@@ -366,8 +439,27 @@ void LoopSearchTest::searchDialog_Screenshot()
     dialog->start();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 4, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 6, kWaitMs);
     selectRhythm(dialog->list, "zamba");
+    // On the downloadable row only "Instalar ritmo" acts, and the screen shows the other
+    // one as disabled: its text is much lighter.
+    QVERIFY(dialog->installButton->isEnabled());
+    QVERIFY(!dialog->uninstallButton->isEnabled());
+    const auto darkestText = [](const QImage& screen, const QWidget* button) {
+        const QRect inside =
+            QRect(button->mapToGlobal(QPoint(0, 0)), button->size()).adjusted(4, 4, -4, -4);
+        int darkest = 255;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                darkest = std::min(darkest, screen.pixelColor(x, y).lightness());
+        return darkest;
+    };
+    const auto readsDisabled = [&] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return darkestText(screen, dialog->uninstallButton)
+               > darkestText(screen, dialog->installButton) + 60;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(readsDisabled(), kWaitMs);
     QTest::qWait(300); // let the server draw the exposed window
 
     const QImage shot = testsupport::saveScreenshot("zurel-loop-search.png");
