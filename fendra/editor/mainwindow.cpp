@@ -171,7 +171,8 @@ void MainWindow::buildMenus()
     file->addAction(tr("Exportar &SVG…"), this, &MainWindow::exportSvg);
     file->addAction(tr("Exportar &PNG…"), this, &MainWindow::exportPng);
     file->addSeparator();
-    file->addAction(tr("&Salir"), QKeySequence::Quit, qApp, &QApplication::quit);
+    // Through the window's close, which guards unsaved changes.
+    file->addAction(tr("&Salir"), QKeySequence::Quit, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(tr("&Edición"));
     undoAction = edit->addAction(tr("&Deshacer"), QKeySequence::Undo, this, &MainWindow::undo);

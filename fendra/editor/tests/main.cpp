@@ -17,6 +17,7 @@ int runPanelScreenshotTests(int argc, char** argv);
 int runMainWindowTests(int argc, char** argv);
 int runEditCommandTests(int argc, char** argv);
 int runProjectFlowTests(int argc, char** argv);
+int runClosingTests(int argc, char** argv);
 int runFendraProcessTests(int argc, char** argv);
 int runMainWindowScreenshotTests(int argc, char** argv);
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
         runMainWindowTests,
         runEditCommandTests,
         runProjectFlowTests,
+        runClosingTests,
         runFendraProcessTests,
         runMainWindowScreenshotTests,
     });

@@ -3,6 +3,7 @@
 #include "testsupport/modaldriver.h"
 
 #include "fendra/document/basicshape.h"
+#include "fendra/document/localstorageprovider.h"
 #include "fendra/document/pathshape.h"
 #include "fendra/document/textshape.h"
 #include "fendra/document/vectordocument.h"
@@ -10,6 +11,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QInputDialog>
 #include <QMenu>
@@ -67,6 +70,23 @@ void WindowFixture::select(const QList<VectorShape*>& shapes)
 QString WindowFixture::statusMessage() const
 {
     return window->statusBar()->currentMessage();
+}
+
+LocalStorageProvider& WindowFixture::store() const
+{
+    return *static_cast<LocalStorageProvider*>(window->storage);
+}
+
+bool WindowFixture::useUnwritableStore(const QString& folder)
+{
+    const QString rootFile = QDir(folder).filePath(QStringLiteral("proyectos"));
+    QFile file(rootFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    delete window->storage;
+    window->storage = new LocalStorageProvider(rootFile);
+    return true;
 }
 
 std::shared_ptr<ModalSeen> answerModal(std::function<void(QWidget*)> act, std::function<void()> then,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class LocalStorageProvider;
 class PathShape;
 class QAction;
 class TextShape;
@@ -27,6 +28,9 @@ struct WindowFixture
     // Selects exactly these shapes and lets the panels follow.
     void select(const QList<VectorShape*>& shapes);
     QString statusMessage() const;
+    LocalStorageProvider& store() const;
+    // Swaps in a store whose root is a file made in `folder`: nothing can be written under it.
+    bool useUnwritableStore(const QString& folder);
 
     std::unique_ptr<MainWindow> window;
 };
