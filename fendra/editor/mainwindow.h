@@ -84,7 +84,7 @@ public:
     QString projectId;
     QString projectName;
     bool dirty = false;
-    bool darkTheme = true;
+    bool darkTheme = true; // the saved choice ("modoOscuro"), dark until one is saved
     ToolSelector* toolSelector = nullptr;
     StylePanel* stylePanel = nullptr;
     ColorPalette* colorPalette = nullptr;
@@ -113,6 +113,8 @@ private:
     void buildToolbar();
     void buildDocks();
     void buildStatusBar();
+    // 1280 x 820, or the screen's free area when that is smaller.
+    void fitToScreen();
     void syncReferenceControls();
     void syncZoomControls(int percent);
     void recordEdit();

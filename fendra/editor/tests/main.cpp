@@ -20,6 +20,7 @@ int runProjectFlowTests(int argc, char** argv);
 int runClosingTests(int argc, char** argv);
 int runFendraProcessTests(int argc, char** argv);
 int runMainWindowScreenshotTests(int argc, char** argv);
+int runWindowScreenTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -42,5 +43,6 @@ int main(int argc, char** argv)
         runClosingTests,
         runFendraProcessTests,
         runMainWindowScreenshotTests,
+        runWindowScreenTests,
     });
 }

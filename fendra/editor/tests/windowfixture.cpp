@@ -18,11 +18,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
 
-WindowFixture::WindowFixture() : window(std::make_unique<MainWindow>())
+WindowFixture::WindowFixture()
 {
+    // Every test starts as on a first run: a theme chosen by an earlier test is forgotten.
+    forgetSavedTheme();
+    window = std::make_unique<MainWindow>();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the main window was never exposed");
@@ -70,6 +74,11 @@ void WindowFixture::select(const QList<VectorShape*>& shapes)
 QString WindowFixture::statusMessage() const
 {
     return window->statusBar()->currentMessage();
+}
+
+void WindowFixture::forgetSavedTheme()
+{
+    QSettings(QStringLiteral("Orvane"), QStringLiteral("Fendra")).remove(QStringLiteral("modoOscuro"));
 }
 
 LocalStorageProvider& WindowFixture::store() const

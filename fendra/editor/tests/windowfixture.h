@@ -15,11 +15,13 @@ class QAction;
 class TextShape;
 class VectorShape;
 
-// A real, shown main window in the test's temporary home.
+// A real, shown main window in the test's temporary home, with no theme saved.
 struct WindowFixture
 {
     WindowFixture();
     ~WindowFixture();
+
+    static void forgetSavedTheme();
 
     // The menu entry with this text (with its "&"), searched through every menu.
     QAction* action(const QString& text) const;
