@@ -59,6 +59,37 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int 
     return count;
 }
 
+bool isColourful(const QColor& pixel)
+{
+    const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
+    const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
+    return pixel.alpha() > 128 && high - low > 60;
+}
+
+int colourfulPixels(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += isColourful(image.pixelColor(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+QRect pixelBounds(const QImage& image, const QRect& area, const std::function<bool(const QColor&)>& which)
+{
+    QRect bounds;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (which(image.pixelColor(x, y)))
+                bounds = bounds.united(QRect(x, y, 1, 1));
+        }
+    }
+    return bounds;
+}
+
 QRect spinBoxArrowArea(const QAbstractSpinBox* spinBox, bool up)
 {
     const QRect box = spinBox->rect();

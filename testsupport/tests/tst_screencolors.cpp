@@ -45,6 +45,12 @@ private slots:
         QCOMPARE(testsupport::pixelsNear(image, QRect(0, 0, 10, 10), QColor(250, 5, 5)), 1);
         QCOMPARE(testsupport::pixelsNear(image, QRect(2, 2, 8, 8), Qt::red), 0);
         QCOMPARE(testsupport::pixelsNear(image, image.rect(), Qt::white), 98);
+        // Only the red pixel has colour; black and white are greys
+        QCOMPARE(testsupport::colourfulPixels(image, image.rect()), 1);
+        QCOMPARE(testsupport::pixelBounds(image, image.rect(), testsupport::isColourful), QRect(1, 1, 1, 1));
+        const auto inked = [](const QColor& c) { return c != QColor(Qt::white); };
+        QCOMPARE(testsupport::pixelBounds(image, image.rect(), inked), QRect(QPoint(1, 1), QPoint(5, 5)));
+        QVERIFY(testsupport::pixelBounds(image, QRect(6, 6, 4, 4), inked).isNull());
     }
 };
 

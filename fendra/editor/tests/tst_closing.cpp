@@ -35,13 +35,10 @@ int storedShapes(const WindowFixture& f, const QString& id)
 }
 
 // As a user draws it: the rectangle tool, then a drag on the canvas.
-void drawRectangle(MainWindow& w)
+void drawRectangle(WindowFixture& f)
 {
-    QToolButton* tool = nullptr;
-    for (QToolButton* button : w.toolSelector->findChildren<QToolButton*>()) {
-        if (button->toolTip() == QStringLiteral("Rectángulo"))
-            tool = button;
-    }
+    MainWindow& w = *f.window;
+    QToolButton* tool = f.toolButton(QStringLiteral("Rectángulo"));
     QVERIFY(tool);
     tool->click();
     const int before = int(w.document->shapes().size());
@@ -59,7 +56,7 @@ QString openEditedMiCasa(WindowFixture& f, const QString& id)
     project.insert(QStringLiteral("projectName"), QStringLiteral("Mi casa"));
     if (!w.storage->saveProject(id, project, QImage(), QImage()) || !w.openProjectById(id))
         return QString();
-    drawRectangle(w);
+    drawRectangle(f);
     return w.windowTitle();
 }
 
@@ -150,7 +147,7 @@ void TestClosing::neverSaved_asksAndCancelKeepsTheWindow()
     WindowFixture f;
     if (by == CloseBy::Shortcut && !hasQuitKeys(f))
         QSKIP("no standard Quit keys on this platform; the X-server run presses Ctrl+Q");
-    drawRectangle(*f.window);
+    drawRectangle(f);
 
     const auto asked = answerModal([](QWidget* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
@@ -188,7 +185,7 @@ void TestClosing::neverSaved_answers()
     QFETCH(bool, stored);
     WindowFixture f;
     MainWindow& w = *f.window;
-    drawRectangle(w);
+    drawRectangle(f);
     const int projectsBefore = int(w.storage->listProjects().size());
 
     std::shared_ptr<ModalSeen> prompt;

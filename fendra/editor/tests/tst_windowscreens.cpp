@@ -9,11 +9,19 @@
 #include "testsupport/testselect.h"
 
 #include "fendra/editor/toolselector.h"
+#include "fendra/editor/vectorcanvas.h"
+
+#include "fendra/document/textshape.h"
+#include "fendra/document/vectordocument.h"
+
+#include "testsupport/mouseinput.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -22,6 +30,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -104,6 +113,7 @@ private slots:
     void window_fitsTheScreensFreeArea();
     void themeChoice_showsOnTheNextStart_data();
     void themeChoice_showsOnTheNextStart();
+    void canvas_showsTypedEmojiInColour();
 };
 
 void TestWindowScreens::uncheckedIndicators_standOutFromTheirBackground_data()
@@ -261,6 +271,57 @@ void TestWindowScreens::themeChoice_showsOnTheNextStart()
     // and the screen shows it (themedShot awaits the status bar of w.darkTheme, checked above)
     QVERIFY(!themedShot(w, QStringLiteral("fendra-tema-recordado-%1.png").arg(themeName(dark))).image.isNull());
     WindowFixture::forgetSavedTheme();
+}
+
+void TestWindowScreens::canvas_showsTypedEmojiInColour()
+{
+    WindowFixture f;
+    MainWindow& w = *f.window;
+    // Given black as the fill for new shapes (the first swatch), so only an emoji has colour
+    QWidget* black = nullptr;
+    for (QWidget* swatch : w.findChildren<QWidget*>()) {
+        if (!black && swatch->toolTip().startsWith(QStringLiteral("Click: aplicar")))
+            black = swatch;
+    }
+    QVERIFY(black);
+    testsupport::click(black, QPoint(12, 12));
+
+    // When the user writes "Hola 😀" with the text tool in the middle of the canvas
+    QToolButton* tool = f.toolButton(QStringLiteral("Texto"));
+    QVERIFY(tool);
+    tool->click();
+    const auto typed = answerModal([](QWidget* dialog) {
+        auto* editor = dialog->findChild<QPlainTextEdit*>();
+        QVERIFY(editor);
+        editor->setPlainText(QStringLiteral("Hola 😀"));
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QWidget* viewport = w.canvas->viewport();
+    const QPoint middle(viewport->width() / 3, viewport->height() / 2);
+    testsupport::click(viewport, middle);
+    QVERIFY(typed->shown);
+    QCOMPARE(w.document->shapes().size(), 1);
+    auto* text = dynamic_cast<TextShape*>(w.document->shapes().first());
+    QVERIFY(text);
+    QCOMPARE(text->text(), QStringLiteral("Hola 😀"));
+
+    // Then the canvas shows the emoji in colour beside the black word
+    const QFontMetricsF metrics(text->font());
+    const double split = metrics.horizontalAdvance(QStringLiteral("Hola "));
+    const QRectF box = text->contentBounds();
+    const auto onViewport = [&](const QRectF& itemRect) {
+        return w.canvas->mapFromScene(text->sceneTransform().mapRect(itemRect)).boundingRect();
+    };
+    const QRect emojiSide = onViewport(QRectF(QPointF(split, box.top()), box.bottomRight()));
+    const QRect wordSide = onViewport(QRectF(box.topLeft(), QPointF(split - 1, box.bottom())));
+    // (the screen follows once the canvas has repainted the new text)
+    testsupport::Shot shot;
+    int emojiPixels = 0;
+    QTRY_VERIFY2((shot = testsupport::shotOf(&w, QStringLiteral("fendra-emoji-lienzo.png")),
+                  emojiPixels = testsupport::colourfulPixels(shot.image, shot.areaOf(viewport, emojiSide)))
+                     > 100,
+                 qPrintable(QString::number(emojiPixels)));
+    QCOMPARE(testsupport::colourfulPixels(shot.image, shot.areaOf(viewport, wordSide)), 0);
 }
 
 int runWindowScreenTests(int argc, char** argv)

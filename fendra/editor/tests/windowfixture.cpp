@@ -2,6 +2,8 @@
 
 #include "testsupport/modaldriver.h"
 
+#include "fendra/editor/toolselector.h"
+
 #include "fendra/document/basicshape.h"
 #include "fendra/document/localstorageprovider.h"
 #include "fendra/document/pathshape.h"
@@ -21,6 +23,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 WindowFixture::WindowFixture()
 {
@@ -79,6 +82,15 @@ QString WindowFixture::statusMessage() const
 void WindowFixture::forgetSavedTheme()
 {
     QSettings(QStringLiteral("Orvane"), QStringLiteral("Fendra")).remove(QStringLiteral("modoOscuro"));
+}
+
+QToolButton* WindowFixture::toolButton(const QString& caption) const
+{
+    for (QToolButton* button : window->toolSelector->findChildren<QToolButton*>()) {
+        if (button->toolTip() == caption)
+            return button;
+    }
+    return nullptr;
 }
 
 LocalStorageProvider& WindowFixture::store() const

@@ -12,6 +12,7 @@
 class LocalStorageProvider;
 class PathShape;
 class QAction;
+class QToolButton;
 class TextShape;
 class VectorShape;
 
@@ -30,6 +31,8 @@ struct WindowFixture
     // Selects exactly these shapes and lets the panels follow.
     void select(const QList<VectorShape*>& shapes);
     QString statusMessage() const;
+    // The tool selector's button with this caption.
+    QToolButton* toolButton(const QString& caption) const;
     LocalStorageProvider& store() const;
     // Swaps in a store whose root is a file made in `folder`: nothing can be written under it.
     bool useUnwritableStore(const QString& folder);
