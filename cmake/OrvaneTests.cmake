@@ -14,19 +14,23 @@ function(orvane_add_tests target)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_DISABLE_STACK_DUMP=1")
 endfunction()
 
-# orvane_add_x_test(<name> TARGET <test binary> LABEL <label> [ARGS <args...>])
+# orvane_add_x_test(<name> TARGET <test binary> LABEL <label> [SCREEN <WxHxD>] [ARGS <args...>])
 # Runs a test binary (or the test functions named in ARGS) on a real X server, for the
-# checks of what a user sees; screenshots land in <build>/screenshots. One X test at a
-# time: parallel `xvfb-run -a` calls race for the display number.
+# checks of what a user sees; screenshots land in <build>/screenshots. The screen is
+# 1600x1000x24 unless SCREEN names another. One X test at a time: parallel `xvfb-run -a`
+# calls race for the display number.
 function(orvane_add_x_test name)
-    cmake_parse_arguments(ARG "" "TARGET;LABEL" "ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TARGET;LABEL;SCREEN" "ARGS" ${ARGN})
+    if(NOT ARG_SCREEN)
+        set(ARG_SCREEN 1600x1000x24)
+    endif()
     find_program(ORVANE_XVFB_RUN xvfb-run)
     if(NOT ORVANE_XVFB_RUN)
         message(WARNING "xvfb-run not found: ${name} is not registered")
         return()
     endif()
     add_test(NAME ${name}
-             COMMAND ${ORVANE_XVFB_RUN} -a -s "-screen 0 1600x1000x24"
+             COMMAND ${ORVANE_XVFB_RUN} -a -s "-screen 0 ${ARG_SCREEN}"
                      $<TARGET_FILE:${ARG_TARGET}> ${ARG_ARGS})
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_LABEL}

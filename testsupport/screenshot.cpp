@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QWidget>
 
 namespace testsupport {
 
@@ -23,6 +24,23 @@ QImage saveScreenshot(const QString& name)
     if (!folder.isEmpty() && !image.isNull() && QDir().mkpath(folder))
         image.save(folder + QLatin1Char('/') + name);
     return image;
+}
+
+QRect Shot::areaOf(const QWidget* widget, const QRect& local) const
+{
+    return QRect(pointOf(widget, local.topLeft()), local.size());
+}
+
+QPoint Shot::pointOf(const QWidget* widget, const QPoint& local) const
+{
+    return widget->mapToGlobal(local) - origin;
+}
+
+Shot shotOf(QWidget* window, const QString& name)
+{
+    if (onRealXServer())
+        return {saveScreenshot(name), QPoint(0, 0)};
+    return {window->grab().toImage(), window->mapToGlobal(QPoint(0, 0))};
 }
 
 } // namespace testsupport

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
+
+class QWidget;
 
 namespace testsupport {
 
@@ -13,5 +17,19 @@ bool onRealXServer();
 // (the build's screenshots folder; nothing is saved when the variable is not set); returns
 // the image, null when nothing could be grabbed.
 QImage saveScreenshot(const QString& name);
+
+// What a user sees of a window: on a real X server the whole screen, saved as
+// saveScreenshot saves it; elsewhere the window's own rendering. `origin` is the global
+// position of the image's top-left pixel.
+struct Shot
+{
+    QImage image;
+    QPoint origin;
+
+    // A widget's area (in its own coordinates) in the image.
+    QRect areaOf(const QWidget* widget, const QRect& local) const;
+    QPoint pointOf(const QWidget* widget, const QPoint& local) const;
+};
+Shot shotOf(QWidget* window, const QString& name);
 
 } // namespace testsupport

@@ -1,5 +1,7 @@
 #include "fendra/document/svgexporter.h"
 
+#include "fendra/document/emojitext.h"
+#include "fendra/document/textshape.h"
 #include "fendra/document/vectordocument.h"
 #include "fendra/document/vectorshape.h"
 
@@ -7,6 +9,7 @@
 
 #include <QIODevice>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QTransform>
 
 namespace {
@@ -138,6 +141,27 @@ QString strokeAttributes(const ShapeStyle& style)
              num(double(style.strokeWidth)));
 }
 
+// The opacity attribute of a shape, with its leading blank; empty when opaque.
+QString opacity(const ShapeStyle& style)
+{
+    if (style.opacity < 99.99f)
+        return QStringLiteral(" opacity=\"%1\"").arg(num(double(style.opacity) / 100.0));
+    return QString();
+}
+
+// A text's colour emoji as text in the emoji fonts: an outline cannot hold their colours, so
+// a viewer draws them with whichever of the fonts it has.
+void writeEmoji(QString& out, const TextShape& text, const QString& placement, const QString& extras)
+{
+    const QString size = num(QRawFont::fromFont(text.emojiFont()).pixelSize());
+    for (const TextShape::EmojiRun& run : text.emojiRuns()) {
+        out += QStringLiteral("  <text x=\"%1\" y=\"%2\" font-family=\"%3\" font-size=\"%4\" %5%6>%7</text>\n")
+                   .arg(num(run.baseline.x()), num(run.baseline.y()),
+                        emojitext::fontFamilies().join(QStringLiteral(", ")), size, placement,
+                        extras, run.text.toHtmlEscaped());
+    }
+}
+
 QString svgText(const VectorDocument& document)
 {
     const QList<VectorShape*> shapes = document.shapes();
@@ -161,21 +185,24 @@ QString svgText(const VectorDocument& document)
     for (int i = 0; i < shapes.size(); ++i) {
         const VectorShape& shape = *shapes.at(i);
         const QPainterPath outline = shape.outlinePath();
-        if (outline.isEmpty())
+        const auto* text = shape.kind() == TextKind ? static_cast<const TextShape*>(&shape) : nullptr;
+        if (outline.isEmpty() && !(text && !text->emojiRuns().isEmpty()))
             continue;
         const ShapeStyle& style = shape.style();
         const QTransform t = shape.sceneTransform();
         const QString placement = QStringLiteral("transform=\"matrix(%1 %2 %3 %4 %5 %6)\"")
                                       .arg(num(t.m11()), num(t.m12()), num(t.m21()), num(t.m22()),
                                            num(t.dx()), num(t.dy()));
-        QString extras;
-        if (style.opacity < 99.99f)
-            extras += QStringLiteral(" opacity=\"%1\"").arg(num(double(style.opacity) / 100.0));
+        QString extras = opacity(style);
         if (style.shadow.enabled)
             extras += QStringLiteral(" filter=\"url(#shadow%1)\"").arg(i);
-        out += QStringLiteral("  <path d=\"%1\" %2 %3 %4%5/>\n")
-                   .arg(pathData(outline, shape.isClosed()), fillAttributes(shape, i),
-                        strokeAttributes(style), placement, extras);
+        if (!outline.isEmpty()) {
+            out += QStringLiteral("  <path d=\"%1\" %2 %3 %4%5/>\n")
+                       .arg(pathData(outline, shape.isClosed()), fillAttributes(shape, i),
+                            strokeAttributes(style), placement, extras);
+        }
+        if (text)
+            writeEmoji(out, *text, placement, opacity(style));
     }
     out += QStringLiteral("</svg>\n");
     return out;

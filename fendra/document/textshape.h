@@ -3,13 +3,26 @@
 #include "fendra/document/vectorshape.h"
 
 #include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
 #include <QStringList>
 
 // Text drawn as the glyph outline of its lines; the box's top-left corner is the item
-// origin and the first baseline sits at the font's ascent.
+// origin and the first baseline sits at the font's ascent. Colour emoji have no outline:
+// they are drawn as glyphs of the emoji font in their own colours, on the same baselines,
+// without fill, stroke or shadow.
 class TextShape : public VectorShape
 {
 public:
+    // A run of emoji and where it stands, in item coordinates.
+    struct EmojiRun
+    {
+        QString text;
+        QPointF baseline; // the start of its baseline
+        QRectF area;      // advance by ascent plus descent of the emoji font
+    };
+
     TextShape();
     ~TextShape() override;
 
@@ -24,6 +37,10 @@ public:
     static QStringList availableFamilies();
 
     QFont font() const;
+    // The emoji font at the text's size; no family when none is installed.
+    QFont emojiFont() const;
+    // The emoji of the text as the outline leaves room for them.
+    QList<EmojiRun> emojiRuns() const;
 
     const QString& text() const { return m_text; }
     const QString& fontFamily() const { return m_fontFamily; }
@@ -36,11 +53,17 @@ public:
     void setPointSize(double size);
     void setAlignment(Qt::Alignment alignment);
 
+protected:
+    QRectF extraArea() const override;
+    void paintExtra(QPainter* painter) const override;
+
 private:
+    // Also places the emoji runs.
     QPainterPath buildOutline() const;
 
     QString m_text;
     QString m_fontFamily;
     double m_pointSize = 24.0;
     Qt::Alignment m_alignment = Qt::AlignLeft;
+    mutable QList<EmojiRun> m_emojiRuns; // built with the outline
 };

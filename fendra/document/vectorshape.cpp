@@ -154,10 +154,28 @@ double VectorShape::shadowMargin() const
            + std::max(std::abs(double(shadow.offsetX)), std::abs(double(shadow.offsetY)));
 }
 
+QRectF VectorShape::contentBounds() const
+{
+    const QRectF outline = outlinePath().boundingRect();
+    const QRectF extra = extraArea();
+    if (extra.isEmpty())
+        return outline;
+    return outlinePath().isEmpty() ? extra : outline.united(extra);
+}
+
+QRectF VectorShape::extraArea() const
+{
+    return QRectF();
+}
+
+void VectorShape::paintExtra(QPainter*) const
+{
+}
+
 QRectF VectorShape::boundingRect() const
 {
     const double m = m_style.strokeWidth / 2.0 + shadowMargin() + 2.0;
-    return outlinePath().boundingRect().adjusted(-m, -m, m, m);
+    return contentBounds().adjusted(-m, -m, m, m);
 }
 
 QPainterPath VectorShape::shape() const
@@ -173,6 +191,8 @@ QPainterPath VectorShape::shape() const
     QPainterPath area = stroker.createStroke(outline);
     if (isClosed() && m_style.fillMode != FillNone)
         area.addPath(outline);
+    if (const QRectF extra = extraArea(); !extra.isEmpty())
+        area.addRect(extra);
     m_hitArea = area;
     return area;
 }
@@ -202,7 +222,7 @@ QBrush VectorShape::makeFillBrush(const QRectF& rect) const
 void VectorShape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget* widget)
 {
     const QPainterPath outline = outlinePath();
-    if (outline.isEmpty())
+    if (outline.isEmpty() && extraArea().isEmpty())
         return;
     // A view repaints every shape at each pointer event; exports and other renderings
     // (no widget) always paint afresh.
@@ -297,6 +317,7 @@ void VectorShape::paintOutline(QPainter* painter, const QPainterPath& outline) c
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(outline);
     }
+    paintExtra(painter);
 }
 
 void VectorShape::paintShadow(QPainter* painter, const QPainterPath& outline) const

@@ -50,6 +50,9 @@ public:
     // Every change of an outline ends here.
     void invalidateGeometry();
 
+    // The outline's bounds, together with what the shape paints beyond its outline (a
+    // text's colour emoji). Strokes and shadows do not count.
+    QRectF contentBounds() const;
     // How far the drop shadow reaches beyond the outline; 0 without a shadow.
     double shadowMargin() const;
     QBrush makeFillBrush(const QRectF& rect) const;
@@ -72,6 +75,10 @@ protected:
     // that they do. setStyle and invalidateGeometry drop the snapshot for everything else.
     virtual bool directFieldsUnchanged() const;
     virtual void rememberDirectFields() const;
+    // What a subclass paints after its fill and stroke, and the area it covers (in item
+    // coordinates, counted in the bounds and the hit area); nothing by default.
+    virtual QRectF extraArea() const;
+    virtual void paintExtra(QPainter* painter) const;
 
 private:
     void rememberSnapshotFields() const;

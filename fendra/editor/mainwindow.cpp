@@ -2,6 +2,7 @@
 
 #include "fendra/editor/alignpanel.h"
 #include "fendra/editor/colorpalette.h"
+#include "fendra/editor/panelslot.h"
 #include "fendra/editor/stylepanel.h"
 #include "fendra/editor/toolselector.h"
 #include "fendra/editor/vectorcanvas.h"
@@ -27,7 +28,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
@@ -50,6 +53,13 @@ int countShapes(const QList<QGraphicsItem*>& items)
     }));
 }
 
+// The theme choice, kept in the user's settings whatever names the application object carries.
+const QString kOrganization = QStringLiteral("Orvane");
+const QString kApplication = QStringLiteral("Fendra");
+const QString kDarkKey = QStringLiteral("modoOscuro");
+
+constexpr QSize kDesignedSize(1280, 820);
+
 QString readSheet(const QString& path)
 {
     QFile file(path);
@@ -61,27 +71,9 @@ QString readSheet(const QString& path)
 QWidget* mkIconBtn(const QString& glyph, const QString& caption, bool checkable,
                    const std::function<void()>& callback, QToolButton** out)
 {
-    auto* slot = new QWidget;
-    slot->setObjectName(QStringLiteral("slot_btn"));
-    auto* layout = new QVBoxLayout(slot);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(2);
-    layout->setAlignment(Qt::AlignHCenter);
-
-    auto* button = new QToolButton;
-    button->setObjectName(QStringLiteral("btn_toolbar"));
-    button->setText(glyph);
+    QToolButton* button = nullptr;
+    QWidget* slot = panelslot::makeSlot(glyph, caption, 54, &button);
     button->setCheckable(checkable);
-    button->setFixedSize(30, 30);
-    button->setToolTip(caption);
-
-    auto* label = new QLabel(caption);
-    label->setObjectName(QStringLiteral("lbl_toolbar"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setFixedWidth(54);
-
-    layout->addWidget(button, 0, Qt::AlignHCenter);
-    layout->addWidget(label, 0, Qt::AlignHCenter);
     if (callback)
         QObject::connect(button, &QToolButton::clicked, slot, [callback] { callback(); });
     if (out)
@@ -124,7 +116,8 @@ QFrame* crearGrupo(const QString& title, const QString& objectName, const QList<
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     projectName = tr("Sin título");
-    resize(1280, 820);
+    darkTheme = QSettings(kOrganization, kApplication).value(kDarkKey, true).toBool();
+    fitToScreen();
 
     document = new VectorDocument(this);
     canvas = new VectorCanvas(document, this);
@@ -182,7 +175,8 @@ void MainWindow::buildMenus()
     file->addAction(tr("Exportar &SVG…"), this, &MainWindow::exportSvg);
     file->addAction(tr("Exportar &PNG…"), this, &MainWindow::exportPng);
     file->addSeparator();
-    file->addAction(tr("&Salir"), QKeySequence::Quit, qApp, &QApplication::quit);
+    // Through the window's close, which guards unsaved changes.
+    file->addAction(tr("&Salir"), QKeySequence::Quit, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(tr("&Edición"));
     undoAction = edit->addAction(tr("&Deshacer"), QKeySequence::Undo, this, &MainWindow::undo);
@@ -445,7 +439,22 @@ void MainWindow::applyTheme()
 void MainWindow::toggleTheme()
 {
     darkTheme = !darkTheme;
+    QSettings(kOrganization, kApplication).setValue(kDarkKey, darkTheme);
     applyTheme();
+}
+
+void MainWindow::fitToScreen()
+{
+    const QScreen* display = screen();
+    const QRect area = display ? display->availableGeometry() : QRect();
+    if (!area.isValid() || (area.width() >= kDesignedSize.width() && area.height() >= kDesignedSize.height())) {
+        resize(kDesignedSize);
+        return;
+    }
+    // A small screen (a 1280 x 720 laptop): within its free area, and maximised so that a
+    // window manager fits the title bar in too.
+    setGeometry(QRect(area.topLeft(), kDesignedSize.boundedTo(area.size())));
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void MainWindow::updateWindowTitle()

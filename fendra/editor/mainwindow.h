@@ -13,6 +13,7 @@
 class ColorPalette;
 class ProjectStorageProvider;
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -28,7 +29,8 @@ struct ShapeStyle;
 
 // The drawing editor's window: owns the document and every editor service, builds the
 // menus, toolbar, docks and status bar around the canvas, and runs the editing commands
-// and the project flows. Closing it never asks about unsaved changes.
+// and the project flows. Closing it with unsaved changes saves a stored drawing and asks
+// about one never saved.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -66,7 +68,8 @@ public:
 
     // Project flows.
     void newProject();
-    void saveProject();
+    // True once the drawing is stored; false when the name was not given or the write failed.
+    bool saveProject();
     void chooseArtboardSize();
     void exportSvg();
     void exportPng();
@@ -81,7 +84,7 @@ public:
     QString projectId;
     QString projectName;
     bool dirty = false;
-    bool darkTheme = true;
+    bool darkTheme = true; // the saved choice ("modoOscuro"), dark until one is saved
     ToolSelector* toolSelector = nullptr;
     StylePanel* stylePanel = nullptr;
     ColorPalette* colorPalette = nullptr;
@@ -102,11 +105,16 @@ public:
     // The scene reports every single (de)selection; the panels follow once it settles.
     QTimer* selectionSyncTimer = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildMenus();
     void buildToolbar();
     void buildDocks();
     void buildStatusBar();
+    // 1280 x 820, or the screen's free area when that is smaller.
+    void fitToScreen();
     void syncReferenceControls();
     void syncZoomControls(int percent);
     void recordEdit();
@@ -116,6 +124,11 @@ private:
     // A pending merged style or text edit becomes its own step now.
     void flushMergedEdit();
     void warn(const QString& text);
+    // Whether the drawing may go: not dirty, saved (a stored drawing silently), nothing to
+    // lose, or the user's answer.
+    bool confirmDiscardChanges();
+    bool askToSaveOrDiscard();
+    bool hasContent() const;
     // The whole path an export dialog proposes, `suffix` its extension.
     QString exportProposal(const QString& suffix) const;
 };

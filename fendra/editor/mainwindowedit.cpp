@@ -15,10 +15,10 @@
 
 namespace {
 
-// Outline bounds in the scene; strokes and shadows do not count.
+// Outline bounds in the scene (a text's emoji included); strokes and shadows do not count.
 QRectF sceneBounds(const VectorShape* shape)
 {
-    return shape->sceneTransform().mapRect(shape->outlinePath().boundingRect());
+    return shape->sceneTransform().mapRect(shape->contentBounds());
 }
 
 QRectF unionBounds(const QList<VectorShape*>& shapes)

@@ -1,5 +1,5 @@
-// The main window's flows over whole drawings: new, save, open by id, artboard size and
-// the two exports.
+// The main window's flows over whole drawings: new, save, open by id, closing with unsaved
+// changes, artboard size and the two exports.
 #include "fendra/editor/mainwindow.h"
 
 #include "fendra/editor/selectiontool.h"
@@ -12,7 +12,9 @@
 #include "fendra/document/vectordocument.h"
 
 #include "dialogs/filechooser.h"
+#include "dialogs/savequestion.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -33,7 +35,7 @@ void MainWindow::newProject()
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, tr("Nuevo proyecto"),
         tr("¿Descartar los cambios no guardados y empezar un proyecto nuevo?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     if (SelectionTool* tool = canvas->selectionTool())
@@ -49,7 +51,7 @@ void MainWindow::newProject()
     updateShapeCount();
 }
 
-void MainWindow::saveProject()
+bool MainWindow::saveProject()
 {
     if (projectId.isEmpty()) {
         bool ok = false;
@@ -58,7 +60,7 @@ void MainWindow::saveProject()
                                                    tr("Mi dibujo"), &ok)
                                  .trimmed();
         if (!ok || name.isEmpty())
-            return;
+            return false;
         projectId = storage->createProjectId(name);
         projectName = name;
     }
@@ -69,10 +71,46 @@ void MainWindow::saveProject()
         // The title already names the project; the id stays so the next try asks nothing.
         updateWindowTitle();
         warn(tr("No se pudo guardar el proyecto."));
-        return;
+        return false;
     }
     statusBar()->showMessage(tr("Proyecto guardado."), kStatusMs);
     setDirty(false);
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (confirmDiscardChanges())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool MainWindow::confirmDiscardChanges()
+{
+    if (!dirty)
+        return true;
+    if (!projectId.isEmpty()) {
+        // A stored drawing is written without a question; only a failed write is asked about.
+        if (saveProject())
+            return true;
+    } else if (!hasContent()) {
+        return true;
+    }
+    return askToSaveOrDiscard();
+}
+
+bool MainWindow::askToSaveOrDiscard()
+{
+    return orvane::askToSaveOrDiscard(
+        this, tr("Dibujo sin guardar"),
+        tr("«%1» todavía no está guardado. ¿Querés guardarlo antes?").arg(projectName),
+        [this] { return saveProject(); }, [this] { return !projectId.isEmpty(); });
+}
+
+bool MainWindow::hasContent() const
+{
+    return !document->shapes().isEmpty() || !document->referenceImage().isNull();
 }
 
 bool MainWindow::openProjectById(const QString& id)

@@ -25,7 +25,8 @@ QWidget* makeSlot(const QString& glyph, const QString& caption, int captionWidth
     auto* label = new QLabel(caption, slot);
     label->setObjectName(QStringLiteral("lbl_toolbar"));
     label->setAlignment(Qt::AlignHCenter);
-    label->setFixedWidth(captionWidth);
+    // Wider than the slot's own width when the caption needs it, never cut.
+    label->setMinimumWidth(captionWidth);
 
     layout->addWidget(toolButton, 0, Qt::AlignHCenter);
     layout->addWidget(label, 0, Qt::AlignHCenter);

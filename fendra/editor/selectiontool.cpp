@@ -74,7 +74,7 @@ QRectF SelectionTool::selectionRect() const
             continue;
         any = true;
         // Mapped by hand, not united: QRectF::united skips a box of zero size.
-        const QRectF box = shape->sceneTransform().mapRect(shape->outlinePath().boundingRect());
+        const QRectF box = shape->sceneTransform().mapRect(shape->contentBounds());
         left = std::min(left, box.left());
         top = std::min(top, box.top());
         right = std::max(right, box.right());

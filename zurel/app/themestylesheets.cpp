@@ -43,6 +43,11 @@ QComboBox, QSpinBox, QLineEdit { background: #FFFFFF; color: #2E5214; border: 1p
 QComboBox:hover, QSpinBox:hover, QLineEdit:focus { border-color: #4A7325; }
 QComboBox:disabled, QSpinBox:disabled { color: #A6B686; border-color: #E0E8D4; }
 QComboBox QAbstractItemView { background: #FFFFFF; color: #2E5214; selection-background-color: #4A7325; selection-color: #FFFFFF; }
+QSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 16px; border-left: 1px solid #BBCCA7; border-top-right-radius: 4px; background: #E9F1E0; }
+QSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 16px; border-left: 1px solid #BBCCA7; border-bottom-right-radius: 4px; background: #E9F1E0; }
+QSpinBox::up-button:hover, QSpinBox::down-button:hover { background: #D3E3C2; }
+QSpinBox::up-arrow { image: url(:/orvane/flecha-arriba-2e5214.xpm); width: 9px; height: 5px; }
+QSpinBox::down-arrow { image: url(:/orvane/flecha-abajo-2e5214.xpm); width: 9px; height: 5px; }
 QToolButton { color: #2E5214; background: transparent; border: 1px solid transparent; border-radius: 4px; padding: 2px 6px; min-height: 20px; }
 QToolButton:hover { background: rgba(124, 179, 66, 0.15); border-color: #4A7325; }
 QToolButton:checked { background: #4A7325; color: #FFFFFF; }
@@ -113,6 +118,11 @@ QComboBox, QSpinBox, QLineEdit { background: #242B15; color: #E7F3D9; border: 1p
 QComboBox:hover, QSpinBox:hover, QLineEdit:focus { border-color: #55842A; }
 QComboBox:disabled, QSpinBox:disabled { color: #626A4E; border-color: #323919; }
 QComboBox QAbstractItemView { background: #242B15; color: #E7F3D9; border: 1px solid #4A7325; selection-background-color: #4A7325; selection-color: #FFFFFF; }
+QSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 16px; border-left: 1px solid #476024; border-top-right-radius: 4px; background: #323919; }
+QSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 16px; border-left: 1px solid #476024; border-bottom-right-radius: 4px; background: #323919; }
+QSpinBox::up-button:hover, QSpinBox::down-button:hover { background: #4A7325; }
+QSpinBox::up-arrow { image: url(:/orvane/flecha-arriba-e7f3d9.xpm); width: 9px; height: 5px; }
+QSpinBox::down-arrow { image: url(:/orvane/flecha-abajo-e7f3d9.xpm); width: 9px; height: 5px; }
 QToolButton { color: #E7F3D9; background: transparent; border: 1px solid transparent; border-radius: 4px; padding: 2px 6px; min-height: 20px; }
 QToolButton:hover { background: rgba(124, 179, 66, 0.3); border-color: #55842A; }
 QToolButton:checked { background: #4A7325; color: #FFFFFF; }

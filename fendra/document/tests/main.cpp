@@ -14,6 +14,7 @@ int runPngExportTests(int argc, char** argv);
 int runRenderCompareTests(int argc, char** argv);
 int runReferenceImageTests(int argc, char** argv);
 int runShapeCacheTests(int argc, char** argv);
+int runEmojiTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -36,5 +37,6 @@ int main(int argc, char** argv)
     failures += runRenderCompareTests(argc, argv);
     failures += runReferenceImageTests(argc, argv);
     failures += runShapeCacheTests(argc, argv);
+    failures += runEmojiTests(argc, argv);
     return failures;
 }

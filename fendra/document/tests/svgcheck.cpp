@@ -21,6 +21,17 @@ QList<Attributes> elements(const QByteArray& svg, const QString& name)
     return found;
 }
 
+QStringList texts(const QByteArray& svg, const QString& name)
+{
+    QStringList found;
+    QXmlStreamReader reader(svg);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == name)
+            found.append(reader.readElementText(QXmlStreamReader::IncludeChildElements));
+    }
+    return found;
+}
+
 bool wellFormed(const QString& path, QString* message, bool* missing)
 {
     *missing = QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty();

@@ -3,7 +3,10 @@
 #include "drawingfixtures.h"
 #include "svgcheck.h"
 
+#include "testsupport/screencolors.h"
+
 #include "fendra/document/basicshape.h"
+#include "fendra/document/emojitext.h"
 #include "fendra/document/pathshape.h"
 #include "fendra/document/pngexporter.h"
 #include "fendra/document/svgexporter.h"
@@ -290,6 +293,7 @@ private slots:
     void initTestCase();
     void pngAgreesWithRsvg_data();
     void pngAgreesWithRsvg();
+    void emoji_rsvgPlacesThemWhereThePngDoes();
 
 private:
     bool m_haveRsvg = false;
@@ -374,6 +378,50 @@ void TestRenderCompare::pngAgreesWithRsvg()
                             .arg(f.name)
                             .arg(share * 100, 0, 'f', 3)
                             .arg(fixtures::worstDifference(ours, theirs), m_dir.path())));
+    if (QTest::currentTestFailed())
+        m_dir.setAutoRemove(false);
+}
+
+void TestRenderCompare::emoji_rsvgPlacesThemWhereThePngDoes()
+{
+    if (!m_haveRsvg)
+        QSKIP("rsvg-convert is not on PATH (package librsvg2-bin): renderers not compared");
+    if (emojitext::installedFamily().isEmpty())
+        QSKIP("no colour emoji font installed (package fonts-noto-color-emoji)");
+    // Given a word and an emoji, turned, so the emoji's text in the SVG must follow the shape
+    VectorDocument document;
+    document.setArtboardSize(QSizeF(400, 200));
+    TextShape* text = fixtures::dejaVuText(QStringLiteral("Hola 😀"), 28);
+    text->setStyle(style(FillSolid, QColor("#263238"), QColor(0, 0, 0, 0), 0));
+    text->setTransform(QTransform::fromTranslate(60, 40) * around({150, 90}, 15));
+    document.addShape(text);
+    const QString base = m_dir.filePath(QStringLiteral("emoji"));
+    QVERIFY(PngExporter::exportToFile(&document, base + ".png", 1));
+    QVERIFY(SvgExporter::exportToFile(&document, base + ".svg"));
+    QString message;
+    QVERIFY2(rsvgRender(base + ".svg", base + ".rsvg.png", QSize(400, 200), &message), qPrintable(message));
+
+    // Then librsvg draws the emoji (as a single-colour silhouette: it draws text as outlines)
+    // where the PNG shows it in colour
+    const QImage ours(base + ".png");
+    const QImage theirs(base + ".rsvg.png");
+    const QRect ourEmoji = testsupport::pixelBounds(ours, ours.rect(), testsupport::isColourful);
+    QVERIFY(ourEmoji.width() > 20 && ourEmoji.height() > 20);
+    // Around the emoji only: the word is far enough left to stay out of this box.
+    const QRect around = ourEmoji.adjusted(-8, -8, 8, 8);
+    const QRect theirEmoji =
+        testsupport::pixelBounds(theirs, around, [](const QColor& c) { return c.alpha() > 128; });
+    const QString where = QStringLiteral("ours %1,%2 %3x%4, librsvg's %5,%6 %7x%8 (files in %9)")
+                              .arg(ourEmoji.x()).arg(ourEmoji.y()).arg(ourEmoji.width()).arg(ourEmoji.height())
+                              .arg(theirEmoji.x()).arg(theirEmoji.y()).arg(theirEmoji.width())
+                              .arg(theirEmoji.height()).arg(m_dir.path());
+    // Their silhouette keeps only the glyph's darker parts, so the boxes differ a little; the
+    // same place and size means their centre inside ours and most of theirs overlapping it.
+    QVERIFY2(!theirEmoji.isNull(), qPrintable(where));
+    QVERIFY2(ourEmoji.contains(theirEmoji.center()), qPrintable(where));
+    const QRect common = ourEmoji.intersected(theirEmoji);
+    QVERIFY2(common.width() * common.height() * 2 >= theirEmoji.width() * theirEmoji.height(),
+             qPrintable(where));
     if (QTest::currentTestFailed())
         m_dir.setAutoRemove(false);
 }

@@ -17,8 +17,10 @@ int runPanelScreenshotTests(int argc, char** argv);
 int runMainWindowTests(int argc, char** argv);
 int runEditCommandTests(int argc, char** argv);
 int runProjectFlowTests(int argc, char** argv);
+int runClosingTests(int argc, char** argv);
 int runFendraProcessTests(int argc, char** argv);
 int runMainWindowScreenshotTests(int argc, char** argv);
+int runWindowScreenTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -38,7 +40,9 @@ int main(int argc, char** argv)
         runMainWindowTests,
         runEditCommandTests,
         runProjectFlowTests,
+        runClosingTests,
         runFendraProcessTests,
         runMainWindowScreenshotTests,
+        runWindowScreenTests,
     });
 }

@@ -60,6 +60,7 @@ private slots:
     void save_blankOrCancelledNameDoesNothing();
     void save_failureWarnsAndKeepsTheId();
     void newProject_alwaysAsks();
+    void newProject_enterKeepsTheDrawing();
     void open_withoutNameShowsTheId();
     void artboard_presetsAndCustomSize_data();
     void artboard_presetsAndCustomSize();
@@ -131,13 +132,8 @@ void TestProjectFlows::save_failureWarnsAndKeepsTheId()
 {
     // Given a store whose root is a file, which no one can write under, root included
     QTemporaryDir dir;
-    const QString rootFile = dir.filePath(QStringLiteral("proyectos"));
-    QFile file(rootFile);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
     WindowFixture f;
-    delete f.window->storage;
-    f.window->storage = new LocalStorageProvider(rootFile);
+    QVERIFY(f.useUnwritableStore(dir.path()));
     f.window->setDirty(true);
 
     std::shared_ptr<ModalSeen> warning;
@@ -202,6 +198,28 @@ void TestProjectFlows::newProject_alwaysAsks()
     QCOMPARE(f.window->zoomSlider->value(), 100);
     QCOMPARE(f.window->shapeCountLabel->text(), QStringLiteral("Formas: 0"));
     QCOMPARE(f.window->savedStateLabel->text(), QStringLiteral("Guardado"));
+}
+
+void TestProjectFlows::newProject_enterKeepsTheDrawing()
+{
+    WindowFixture f;
+    f.addRectangle(QRectF(10, 10, 100, 100));
+    f.window->setDirty(true);
+
+    // Enter answers with the default button, which must be the one that discards nothing
+    auto defaultIsNo = std::make_shared<bool>(false);
+    const auto asked = answerModal([defaultIsNo](QWidget* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        QVERIFY(box);
+        *defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    f.window->newProject();
+
+    QVERIFY(asked->shown);
+    QVERIFY(*defaultIsNo);
+    QCOMPARE(f.window->document->shapes().size(), 1);
+    QVERIFY(f.window->dirty);
 }
 
 void TestProjectFlows::open_withoutNameShowsTheId()

@@ -121,7 +121,7 @@ void TestToolPanels::toolSelector_Layout_GlyphsCaptionsAndNames()
         auto* caption = slot->findChild<QLabel*>(QStringLiteral("lbl_toolbar"));
         QVERIFY(caption);
         QCOMPARE(caption->text(), captions.at(i));
-        QCOMPARE(caption->width(), 56);
+        QCOMPARE(caption->minimumWidth(), 56); // wider where the text needs it
     }
     // Four rows of two, in table order.
     selector.show();
@@ -283,7 +283,7 @@ void TestToolPanels::alignPanel_NamesAndCaptions()
         QCOMPARE(slot->parentWidget(), row);
         auto* caption = slot->findChild<QLabel*>(QStringLiteral("lbl_toolbar"));
         QCOMPARE(caption->text(), captions.at(i));
-        QCOMPARE(caption->width(), 52);
+        QCOMPARE(caption->minimumWidth(), 52);
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include "testsupport/modaldriver.h"
 
+#include "fendra/editor/toolselector.h"
+
 #include "fendra/document/basicshape.h"
+#include "fendra/document/localstorageprovider.h"
 #include "fendra/document/pathshape.h"
 #include "fendra/document/textshape.h"
 #include "fendra/document/vectordocument.h"
@@ -10,16 +13,23 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsScene>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
-WindowFixture::WindowFixture() : window(std::make_unique<MainWindow>())
+WindowFixture::WindowFixture()
 {
+    // Every test starts as on a first run: a theme chosen by an earlier test is forgotten.
+    forgetSavedTheme();
+    window = std::make_unique<MainWindow>();
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the main window was never exposed");
@@ -67,6 +77,37 @@ void WindowFixture::select(const QList<VectorShape*>& shapes)
 QString WindowFixture::statusMessage() const
 {
     return window->statusBar()->currentMessage();
+}
+
+void WindowFixture::forgetSavedTheme()
+{
+    QSettings(QStringLiteral("Orvane"), QStringLiteral("Fendra")).remove(QStringLiteral("modoOscuro"));
+}
+
+QToolButton* WindowFixture::toolButton(const QString& caption) const
+{
+    for (QToolButton* button : window->toolSelector->findChildren<QToolButton*>()) {
+        if (button->toolTip() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+LocalStorageProvider& WindowFixture::store() const
+{
+    return *static_cast<LocalStorageProvider*>(window->storage);
+}
+
+bool WindowFixture::useUnwritableStore(const QString& folder)
+{
+    const QString rootFile = QDir(folder).filePath(QStringLiteral("proyectos"));
+    QFile file(rootFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.close();
+    delete window->storage;
+    window->storage = new LocalStorageProvider(rootFile);
+    return true;
 }
 
 std::shared_ptr<ModalSeen> answerModal(std::function<void(QWidget*)> act, std::function<void()> then,

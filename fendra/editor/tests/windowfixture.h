@@ -9,16 +9,20 @@
 #include <functional>
 #include <memory>
 
+class LocalStorageProvider;
 class PathShape;
 class QAction;
+class QToolButton;
 class TextShape;
 class VectorShape;
 
-// A real, shown main window in the test's temporary home.
+// A real, shown main window in the test's temporary home, with no theme saved.
 struct WindowFixture
 {
     WindowFixture();
     ~WindowFixture();
+
+    static void forgetSavedTheme();
 
     // The menu entry with this text (with its "&"), searched through every menu.
     QAction* action(const QString& text) const;
@@ -27,6 +31,11 @@ struct WindowFixture
     // Selects exactly these shapes and lets the panels follow.
     void select(const QList<VectorShape*>& shapes);
     QString statusMessage() const;
+    // The tool selector's button with this caption.
+    QToolButton* toolButton(const QString& caption) const;
+    LocalStorageProvider& store() const;
+    // Swaps in a store whose root is a file made in `folder`: nothing can be written under it.
+    bool useUnwritableStore(const QString& folder);
 
     std::unique_ptr<MainWindow> window;
 };

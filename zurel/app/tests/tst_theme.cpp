@@ -47,7 +47,9 @@ const QStringList kSelectors = {
     "QPushButton#toggle_modo", "QPushButton#toggle_modo:hover", "QStatusBar",
     "QStatusBar::item", "QStatusBar QLabel", "QLabel", "QComboBox, QSpinBox, QLineEdit",
     "QComboBox:hover, QSpinBox:hover, QLineEdit:focus", "QComboBox:disabled, QSpinBox:disabled",
-    "QComboBox QAbstractItemView", "QToolButton", "QToolButton:hover", "QToolButton:checked",
+    "QComboBox QAbstractItemView", "QSpinBox::up-button", "QSpinBox::down-button",
+    "QSpinBox::up-button:hover, QSpinBox::down-button:hover", "QSpinBox::up-arrow",
+    "QSpinBox::down-arrow", "QToolButton", "QToolButton:hover", "QToolButton:checked",
     "QPushButton", "QPushButton:hover", "QPushButton:default", "QPushButton:disabled",
     "QCheckBox",
     "QSlider::groove:horizontal", "QSlider::handle:horizontal",
@@ -255,7 +257,7 @@ void TestTheme::styleSheets_sameSelectorsInOrder()
     theme->setDark(true);
     const QString dark = theme->styleSheet();
 
-    QCOMPARE(kSelectors.size(), 67);
+    QCOMPARE(kSelectors.size(), 72);
     QCOMPARE(selectors(light), kSelectors);
     QCOMPARE(selectors(dark), kSelectors);
     QVERIFY(light != dark);

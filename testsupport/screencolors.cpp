@@ -1,0 +1,100 @@
+#include "screencolors.h"
+
+#include <QAbstractSpinBox>
+#include <QImage>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+
+namespace testsupport {
+
+namespace {
+
+double channel(int value)
+{
+    const double c = value / 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& color)
+{
+    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green())
+           + 0.0722 * channel(color.blue());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double highestContrast(const QImage& image, const QRect& area, const QColor& background)
+{
+    double best = 1.0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            best = std::max(best, contrastRatio(image.pixelColor(x, y), background));
+    }
+    return best;
+}
+
+int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int tolerance)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - color.red()) <= tolerance
+                && std::abs(pixel.green() - color.green()) <= tolerance
+                && std::abs(pixel.blue() - color.blue()) <= tolerance)
+                ++count;
+        }
+    }
+    return count;
+}
+
+bool isColourful(const QColor& pixel)
+{
+    const int high = std::max({pixel.red(), pixel.green(), pixel.blue()});
+    const int low = std::min({pixel.red(), pixel.green(), pixel.blue()});
+    return pixel.alpha() > 128 && high - low > 60;
+}
+
+int colourfulPixels(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            count += isColourful(image.pixelColor(x, y)) ? 1 : 0;
+    }
+    return count;
+}
+
+QRect pixelBounds(const QImage& image, const QRect& area, const std::function<bool(const QColor&)>& which)
+{
+    QRect bounds;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            if (which(image.pixelColor(x, y)))
+                bounds = bounds.united(QRect(x, y, 1, 1));
+        }
+    }
+    return bounds;
+}
+
+QRect spinBoxArrowArea(const QAbstractSpinBox* spinBox, bool up)
+{
+    const QRect box = spinBox->rect();
+    const int half = box.height() / 2;
+    return QRect(box.right() - 17, up ? box.top() : box.top() + half, 18, half);
+}
+
+} // namespace testsupport
