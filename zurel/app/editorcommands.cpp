@@ -233,29 +233,34 @@ void MainWindow::toggleVoiceRecording()
             return;
         recordingVoice = true;
         statusBar()->showMessage(tr("Grabando voz… tocá «Grabar voz» de nuevo para terminar."));
-        // The singer hears the song.
-        if (engine && !engine->isPlaying())
+        // The singer hears the song; what the microphone took before the song moved has no
+        // beat.
+        if (engine && !engine->isPlaying()) {
             engine->play(-1);
+            recorder->markTakeStart();
+        }
         return;
     }
 
     recordingVoice = false;
-    const double stopBeat = engine ? engine->playheadBeat() : 0;
-    if (engine)
-        engine->pause();
     const QString folder = storage->projectFolder(currentProjectId);
     QString name;
     for (int n = 1; name.isEmpty() || QFileInfo::exists(folder + QLatin1Char('/') + name); ++n)
         name = QStringLiteral("voz_%1.wav").arg(n);
-    const double seconds = recorder->stopRecording(folder + QLatin1Char('/') + name);
+    // The playhead and the end of the take are read together: the take goes where the song
+    // stood when its first frame was captured, that long before the stop.
+    const double stopBeat = engine ? engine->playheadBeat() : 0;
+    double leadSeconds = 0;
+    const double seconds = recorder->stopRecording(folder + QLatin1Char('/') + name, &leadSeconds);
+    if (engine)
+        engine->pause();
     if (seconds <= 0) {
         statusBar()->showMessage(tr("La grabación quedó vacía."), kConfirmationMsecs);
         return;
     }
     const double durationBeats = project->bpm * seconds / 60.0;
-    const double end = stopBeat - durationBeats;
-    // The take ends where playback stood when recording stopped.
-    const double offsetBeats = end > 0 ? end : 0;
+    const double start = stopBeat - project->bpm * leadSeconds / 60.0;
+    const double offsetBeats = start > 0 ? start : 0;
     voiceTrackFor(*project).clips.append(voiceClip(name, offsetBeats, durationBeats));
     snapshotAndRefresh();
     statusBar()->showMessage(tr("Voz grabada (%1 s).").arg(seconds, 0, 'f', 1), kConfirmationMsecs);

@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kRequestedRate = 44100;
 constexpr float kSampleScale = 3.0517578125e-05f; // 1 / 32768
+// Short capture periods: samples reach the take a few tens of milliseconds after they were
+// sung, and little is still on its way when the take stops.
+constexpr qint64 kPeriodUsecs = 20000;
 
 } // namespace
 
@@ -48,7 +51,12 @@ bool AudioRecorder::startRecording()
     }
 
     m_source = new QAudioSource(device, format, this);
+    m_source->setBufferSize(format.bytesForDuration(kPeriodUsecs));
     m_captured.clear();
+    m_bytesPerFrame = 2 * format.channelCount();
+    m_timeline = CaptureTimeline(format.sampleRate());
+    m_clock.start();
+    m_takeStartSeconds = 0;
     m_device = m_source->start();
     if (!m_device) {
         releaseSource();
@@ -60,16 +68,32 @@ bool AudioRecorder::startRecording()
     return true;
 }
 
-double AudioRecorder::stopRecording(const QString& path)
+void AudioRecorder::markTakeStart()
 {
+    if (m_recording)
+        m_takeStartSeconds = elapsedSeconds();
+}
+
+double AudioRecorder::stopRecording(const QString& path, double* leadSeconds)
+{
+    if (leadSeconds)
+        *leadSeconds = 0;
     if (!m_recording || !m_source)
         return 0.0;
     // What the source holds since the last readyRead belongs to the take too.
     collect();
+    const double stopSeconds = elapsedSeconds();
     const QAudioFormat format = m_source->format();
     releaseSource();
     m_recording = false;
-    return writeTake(path, m_captured, format.sampleRate(), format.channelCount());
+    // Nothing arrives before it is captured, so the last frame is never after the stop;
+    // what the source handed over from before the take's start is cut.
+    const qint64 first = m_timeline.firstFrameFrom(m_takeStartSeconds);
+    const double seconds = writeTake(path, m_captured.mid(first * m_bytesPerFrame),
+                                     format.sampleRate(), format.channelCount());
+    if (seconds > 0 && leadSeconds)
+        *leadSeconds = stopSeconds - m_timeline.captureSeconds(first);
+    return seconds;
 }
 
 void AudioRecorder::cancelRecording()
@@ -83,8 +107,13 @@ void AudioRecorder::cancelRecording()
 
 void AudioRecorder::collect()
 {
-    if (m_device)
-        m_captured.append(m_device->readAll());
+    if (!m_device)
+        return;
+    const QByteArray bytes = m_device->readAll();
+    if (bytes.isEmpty())
+        return;
+    m_captured.append(bytes);
+    m_timeline.addArrival(elapsedSeconds(), m_captured.size() / m_bytesPerFrame);
 }
 
 void AudioRecorder::releaseSource()

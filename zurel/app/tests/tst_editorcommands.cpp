@@ -23,10 +23,13 @@
 #include "platform/platform.h"
 #include "testsupport/filedialogdriver.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/pipemicrophone.h"
+#include "testsupport/pipesoundserver.h"
 #include "testsupport/suiteregistry.h"
 #include "testsupport/testselect.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -37,6 +40,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -131,53 +136,39 @@ void verifyNewTrackDefaults(const Track& track)
 }
 
 
-// Set in the child process that runs one test against a sound server of its own.
-const char* const kChildVariable = "ZUREL_TEST_SILENT_MICROPHONE";
+// Set, to the FIFO of its microphone, in the child process that runs one test against a
+// sound server of its own.
+const char* const kChildVariable = "ZUREL_TEST_PIPE_MICROPHONE";
 
-// A private PulseAudio whose only microphone reads a pipe nobody writes to: it opens like
-// any microphone and never delivers a sample. Stopped with the object.
-class SilentSoundServer
+enum class ChildRun { Passed, Failed, NoServer };
+
+// Runs one test function (or "function:row") of this binary in a child process that sees
+// only a private PulseAudio with a FIFO microphone. This process keeps the shared server:
+// Qt Multimedia stays with the first one it finds.
+ChildRun runAgainstPipeMicrophone(const QString& test, QByteArray* output)
 {
-public:
-    explicit SilentSoundServer(const QString& folder) : m_folder(folder)
-    {
-        QFile script(folder + QStringLiteral("/server.pa"));
-        if (!script.open(QIODevice::WriteOnly))
-            return;
-        script.write(QStringLiteral(
-            "load-module module-null-sink sink_name=orvane_altavoz\n"
-            "load-module module-pipe-source source_name=orvane_vacio file=%1/vacio.fifo "
-            "format=s16le rate=44100 channels=1\n"
-            "load-module module-native-protocol-unix socket=%1/native auth-anonymous=1\n"
-            "set-default-sink orvane_altavoz\n"
-            "set-default-source orvane_vacio\n").arg(folder).toUtf8());
-        script.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "PULSE_RUNTIME_PATH",
-                                 "PULSE_STATE_PATH"})
-            env.insert(QString::fromLatin1(name), folder);
-        env.remove(QStringLiteral("PULSE_SERVER"));
-        m_server.setProcessEnvironment(env);
-        m_server.start(QStringLiteral("pulseaudio"),
-                       {QStringLiteral("-n"), QStringLiteral("-F"), script.fileName(),
-                        QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error")});
-        for (int i = 0; i < 100 && !QFileInfo::exists(socket()); ++i)
-            QTest::qWait(50);
+    QTemporaryDir folder(QStringLiteral("/tmp/zurel-voz-XXXXXX")); // a short socket path
+    if (!folder.isValid())
+        return ChildRun::NoServer;
+    testsupport::PipeSoundServer server(folder.path());
+    if (!server.isRunning())
+        return ChildRun::NoServer;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kChildVariable), server.fifo());
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + server.socket());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {test});
+    if (!child.waitForFinished(180000)) {
+        child.kill();
+        child.waitForFinished();
     }
-    ~SilentSoundServer()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
-    }
-    bool isRunning() const { return m_server.state() == QProcess::Running && QFileInfo::exists(socket()); }
-    QString socket() const { return m_folder + QStringLiteral("/native"); }
-
-private:
-    QString m_folder;
-    QProcess m_server;
-};
+    *output = child.readAll();
+    const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+                        && output->contains("Totals: 3 passed, 0 failed");
+    return passed ? ChildRun::Passed : ChildRun::Failed;
+}
 
 } // namespace
 
@@ -213,6 +204,8 @@ private slots:
     void record_takeEndsAtThePlayhead();
     void record_namesTakeFirstFreeNumber();
     void record_emptyTake_noClip();
+    void record_clickLandsOnItsBeat_data();
+    void record_clickLandsOnItsBeat();
 
     void import_copiesAsWavAtWholeBeat_data();
     void import_copiesAsWavAtWholeBeat();
@@ -682,11 +675,13 @@ void EditorCommandsTest::record_takeEndsAtThePlayhead()
     QVERIFY(window->engine->isPlaying());
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("Grabando voz… tocá «Grabar voz» de nuevo para terminar."));
+    QElapsedTimer recording;
+    recording.start();
     QTest::qWait(700);
     clock->setSeconds(stopBeat / 2); // 120 beats per minute from beat 0
     window->toggleVoiceRecording();
+    const double recordedSeconds = double(recording.nsecsElapsed()) / 1e9;
 
-    // The take, read back, sets the clip's length; the clip ends at the stop beat.
     QVERIFY(!window->recordingVoice);
     QVERIFY(!window->engine->isPlaying());
     QCOMPARE(window->engine->playheadBeat(), stopBeat);
@@ -701,8 +696,13 @@ void EditorCommandsTest::record_takeEndsAtThePlayhead()
     QCOMPARE(voice.clips.size(), 1);
     const AudioClip& clip = voice.clips.first();
     QCOMPARE(clip.audioFilePath, QStringLiteral("voz_1.wav"));
+    // The take, read back, sets the clip's length. It is no longer than the recording and
+    // lies where the song stood while it was taken: it ends by the stop beat, and one that
+    // would start before the song does starts at 0.
+    QVERIFY2(seconds <= recordedSeconds, qPrintable(QString::number(seconds)));
     QCOMPARE(clip.durationBeats, 2 * seconds);
-    QCOMPARE(clip.offsetBeats, std::max(0.0, stopBeat - 2 * seconds));
+    QVERIFY(clip.offsetBeats >= std::max(0.0, stopBeat - 2 * recordedSeconds));
+    QVERIFY(clip.offsetBeats <= std::max(0.0, stopBeat - clip.durationBeats) + 1e-9);
     QCOMPARE(clip.gain, 1.0f);
     QVERIFY(!clip.tune.enabled);
     QCOMPARE(clip.tune.intensity, 0.5f);
@@ -739,22 +739,12 @@ void EditorCommandsTest::record_namesTakeFirstFreeNumber()
 void EditorCommandsTest::record_emptyTake_noClip()
 {
     if (!qEnvironmentVariableIsSet(kChildVariable)) {
-        // The test's own server in a child process: this one keeps the shared server.
-        QTemporaryDir folder(QStringLiteral("/tmp/zurel-voz-XXXXXX")); // a short socket path
-        QVERIFY(folder.isValid());
-        SilentSoundServer server(folder.path());
-        if (!server.isRunning())
+        // A microphone that nobody feeds: it opens and never delivers a sample.
+        QByteArray output;
+        const ChildRun run = runAgainstPipeMicrophone(QStringLiteral("record_emptyTake_noClip"), &output);
+        if (run == ChildRun::NoServer)
             QSKIP("PulseAudio cannot start here: the empty take is not checked.");
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + server.socket());
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("record_emptyTake_noClip")});
-        QVERIFY(child.waitForFinished(120000));
-        const QByteArray output = child.readAll();
-        QVERIFY2(child.exitCode() == 0 && output.contains("Totals: 3 passed, 0 failed"), output.constData());
+        QVERIFY2(run == ChildRun::Passed, output.constData());
         return;
     }
     QVERIFY2(m_hasMicrophone, "the silent microphone does not open");
@@ -770,6 +760,96 @@ void EditorCommandsTest::record_emptyTake_noClip()
     QVERIFY(window->project->audioTracks.isEmpty());
     QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/voz_1.wav")));
     QCOMPARE(window->undoStack->count(), 1);
+}
+
+void EditorCommandsTest::record_clickLandsOnItsBeat_data()
+{
+    QTest::addColumn<int>("bpm");
+    QTest::addColumn<double>("fromBeat");
+    QTest::addColumn<double>("clickBeat");
+    QTest::addColumn<bool>("alreadyPlaying");
+
+    QTest::newRow("from the start, 120 bpm") << 120 << 0.0 << 2.0 << false;
+    QTest::newRow("from beat 8, 90 bpm") << 90 << 8.0 << 10.0 << false;
+    QTest::newRow("song already playing") << 120 << 4.0 << 7.0 << true;
+}
+
+void EditorCommandsTest::record_clickLandsOnItsBeat()
+{
+    if (!qEnvironmentVariableIsSet(kChildVariable)) {
+        QByteArray output;
+        const ChildRun run = runAgainstPipeMicrophone(
+            QStringLiteral("record_clickLandsOnItsBeat:%1").arg(QString::fromUtf8(QTest::currentDataTag())),
+            &output);
+        if (run == ChildRun::NoServer)
+            QSKIP("PulseAudio cannot start here: the placement of a take is not checked.");
+        QVERIFY2(run == ChildRun::Passed, output.constData());
+        const qsizetype figures = output.indexOf("click placed");
+        if (figures >= 0)
+            qInfo("%s", output.mid(figures, output.indexOf('\n', figures) - figures).constData());
+        return;
+    }
+    QFETCH(int, bpm);
+    QFETCH(double, fromBeat);
+    QFETCH(double, clickBeat);
+    QFETCH(bool, alreadyPlaying);
+    const double secondsPerBeat = 60.0 / bpm;
+    const double toleranceBeats = 0.030 / secondsPerBeat;
+
+    // given: a song of 64 beats on the real transport and clock, and a microphone fed at
+    // real-time pace while nobody recorded, so that the server hands stale audio over first
+    const auto window = makeWindow();
+    openSong(*window, [bpm](Project& song) {
+        song.bpm = bpm;
+        Track track = melodyTrack(QStringLiteral("M1"));
+        track.melodyBlocks = {MelodyBlock{0, 64, {}}};
+        song.tracks = {track};
+    });
+    testsupport::PipeMicrophone microphone(qEnvironmentVariable(kChildVariable));
+    QVERIFY(microphone.isOpen());
+    microphone.start();
+    (void)QTest::qWaitFor([&] { return microphone.wasFull(); }, 5000);
+    window->engine->setPlayheadBeat(fromBeat);
+    if (alreadyPlaying)
+        window->engine->play(fromBeat);
+
+    // when: recording, a click goes into the microphone as the playhead passes the beat
+    window->toggleVoiceRecording();
+    QVERIFY(window->recordingVoice);
+    QVERIFY(window->engine->isPlaying());
+    double heardBeat = -1;
+    microphone.clickWhen([&] {
+        const double beat = window->engine->playheadBeat();
+        if (beat < clickBeat)
+            return false;
+        heardBeat = beat;
+        return true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(microphone.hasClicked(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->engine->playheadBeat() >= clickBeat + 1, 60000);
+    window->toggleVoiceRecording();
+    const double stoppedBeat = window->engine->playheadBeat();
+
+    // then: the click lies at the beat it was made within 30 ms, and the take holds nothing
+    // from before the song started moving or after it was stopped
+    QVERIFY(!window->recordingVoice);
+    const AudioClip clip = window->project->audioTracks.value(0).clips.value(0);
+    QCOMPARE(clip.audioFilePath, QStringLiteral("voz_1.wav"));
+    const soundfiles::FileInfo take = soundfiles::read(
+        window->storage->projectFolder(window->currentProjectId) + QStringLiteral("/voz_1.wav"));
+    QVERIFY(take.ok);
+    const auto loud = std::find_if(take.samples.cbegin(), take.samples.cend(),
+                                   [](float sample) { return sample > 0.5f; });
+    QVERIFY2(loud != take.samples.cend(), "the click is not in the take");
+    const double clickSeconds = double(loud - take.samples.cbegin()) / take.sampleRate;
+    const double placedBeat = clip.offsetBeats + clickSeconds / secondsPerBeat;
+    qInfo("click placed %+.1f ms from the moment it was made; take of %.3f s from beat %.3f",
+          (placedBeat - heardBeat) * secondsPerBeat * 1000, double(take.frames) / take.sampleRate,
+          clip.offsetBeats);
+    QVERIFY2(std::fabs(placedBeat - heardBeat) <= toleranceBeats,
+             qPrintable(QStringLiteral("made at beat %1, placed at %2").arg(heardBeat).arg(placedBeat)));
+    QVERIFY2(clip.offsetBeats >= fromBeat - toleranceBeats, qPrintable(QString::number(clip.offsetBeats)));
+    QVERIFY(clip.offsetBeats + clip.durationBeats <= stoppedBeat + toleranceBeats);
 }
 
 // --- Imports ------------------------------------------------------------------------------

@@ -2,9 +2,11 @@
 #include "soundfiles.h"
 
 #include "zurel/audio/audiorecorder.h"
+#include "zurel/audio/capturetimeline.h"
 
 #include <QAudioDevice>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
@@ -29,13 +31,18 @@ QByteArray pcm(const QList<qint16>& samples)
 }
 
 
-// The test server's sine source hands its samples over in blocks of up to two seconds, made
-// ahead of time: a take is at least what was recorded and at most one block longer.
-constexpr double kSourceBlockSeconds = 2.0;
+using Arrivals = QList<QPair<double, qint64>>; // seconds, frames in all by then
 
+// A take holds at most what was captured while it was recorded (the test server's sine
+// source hands over 2 s made ahead of time at once: that is cut), and most of it.
 bool plausibleTake(double seconds, double recorded)
 {
-    return seconds >= recorded * 0.5 && seconds <= recorded + kSourceBlockSeconds + 0.1;
+    return seconds >= recorded * 0.5 && seconds <= recorded;
+}
+
+double secondsSince(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 } // namespace
@@ -54,6 +61,8 @@ private slots:
     void writeTake_Table_data();
     void writeTake_Table();
     void writeTake_NothingCaptured_NoFile();
+    void captureTimeline_Table_data();
+    void captureTimeline_Table();
     void idle_StopAndCancel_DoNothing();
     void noMicrophone_InProcessWithoutServer_Refused();
     void noMicrophone_HereWhenNoServer_Refused();
@@ -61,6 +70,7 @@ private slots:
     void record_StopWithoutEvents_KeepsBufferedSamples();
     void record_SecondStart_RefusedSilently();
     void record_Cancel_WritesNothingAndAllowsNewTake();
+    void record_MarkTakeStart_LeavesOutWhatCameBefore();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -164,6 +174,43 @@ void AudioRecorderTest::writeTake_NothingCaptured_NoFile()
              0.0);
 }
 
+void AudioRecorderTest::captureTimeline_Table_data()
+{
+    // At 1000 frames a second, so that a frame is a millisecond.
+    QTest::addColumn<Arrivals>("arrivals");
+    QTest::addColumn<double>("takeStart");
+    QTest::addColumn<qint64>("firstKept");
+    QTest::addColumn<double>("firstKeptCaptured");
+
+    const Arrivals steady = {{0.025, 20}, {0.045, 40}, {0.065, 60}};
+    QTest::newRow("chunks arriving 5 ms after capture") << steady << 0.0 << qint64(0) << 0.005;
+    QTest::newRow("a take started later") << steady << 0.030 << qint64(25) << 0.030;
+    QTest::newRow("a chunk handled late changes nothing")
+        << Arrivals{{0.025, 20}, {0.300, 40}, {0.310, 300}} << 0.0 << qint64(0) << 0.005;
+    QTest::newRow("audio made ahead, handed over in 2 s blocks")
+        << Arrivals{{2.1, 4000}, {4.2, 6000}} << 0.0 << qint64(1900) << 0.0;
+    QTest::newRow("stale audio the source held before the start")
+        << Arrivals{{0.050, 700}, {0.070, 720}, {0.090, 740}} << 0.0 << qint64(650) << 0.0;
+    QTest::newRow("a take started after every frame") << steady << 1.0 << qint64(60) << 0.065;
+    QTest::newRow("nothing arrived") << Arrivals{} << 0.0 << qint64(0) << 0.0;
+}
+
+void AudioRecorderTest::captureTimeline_Table()
+{
+    QFETCH(Arrivals, arrivals);
+    QFETCH(double, takeStart);
+    QFETCH(qint64, firstKept);
+    QFETCH(double, firstKeptCaptured);
+    CaptureTimeline timeline(1000);
+    for (const auto& [seconds, frames] : arrivals)
+        timeline.addArrival(seconds, frames);
+
+    QCOMPARE(timeline.frameCount(), arrivals.isEmpty() ? 0 : arrivals.last().second);
+    QCOMPARE(timeline.firstFrameFrom(takeStart), firstKept);
+    QVERIFY2(std::fabs(timeline.captureSeconds(firstKept) - firstKeptCaptured) < 1e-9,
+             qPrintable(QString::number(timeline.captureSeconds(firstKept))));
+}
+
 void AudioRecorderTest::idle_StopAndCancel_DoNothing()
 {
     AudioRecorder recorder;
@@ -213,6 +260,8 @@ void AudioRecorderTest::record_FromDefaultMicrophone_WritesMonoTake()
     // Given the test server's microphone, a 440 Hz sine source.
     AudioRecorder recorder;
     QSignalSpy failed(&recorder, &AudioRecorder::recordingFailed);
+    QElapsedTimer recording;
+    recording.start();
     QVERIFY(recorder.startRecording());
     QVERIFY(recorder.isRecording());
 
@@ -220,11 +269,12 @@ void AudioRecorderTest::record_FromDefaultMicrophone_WritesMonoTake()
     QTest::qWait(600);
     const QString file = path(QStringLiteral("voz_1.wav"));
     const double seconds = recorder.stopRecording(file);
+    const double recorded = secondsSince(recording);
 
     // Then the take is a mono 16-bit WAV of that length with the sine in it.
     QCOMPARE(failed.count(), 0);
     QVERIFY(!recorder.isRecording());
-    QVERIFY2(plausibleTake(seconds, 0.6), qPrintable(QString::number(seconds)));
+    QVERIFY2(plausibleTake(seconds, recorded), qPrintable(QString::number(seconds)));
     const soundfiles::FileInfo info = soundfiles::read(file);
     QVERIFY(info.ok);
     QCOMPARE(info.format, soundfiles::wavPcm16());
@@ -278,10 +328,36 @@ void AudioRecorderTest::record_Cancel_WritesNothingAndAllowsNewTake()
     QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
 
     // A new take starts afresh.
+    QElapsedTimer recording;
+    recording.start();
     QVERIFY(recorder.startRecording());
     QTest::qWait(300);
     const double seconds = recorder.stopRecording(path(QStringLiteral("voz_2.wav")));
-    QVERIFY2(plausibleTake(seconds, 0.3), qPrintable(QString::number(seconds)));
+    QVERIFY2(plausibleTake(seconds, secondsSince(recording)), qPrintable(QString::number(seconds)));
+}
+
+void AudioRecorderTest::record_MarkTakeStart_LeavesOutWhatCameBefore()
+{
+    if (!hasMicrophone())
+        QSKIP("no microphone: see the \"No hay micrófono disponible.\" checks");
+    // Given a recording whose take is marked to start a while after the microphone opened.
+    AudioRecorder recorder;
+    QVERIFY(recorder.startRecording());
+    QTest::qWait(400);
+    QElapsedTimer sinceMark;
+    sinceMark.start();
+    recorder.markTakeStart();
+    QTest::qWait(300);
+
+    // When it stops.
+    double lead = -1;
+    const double seconds = recorder.stopRecording(path(QStringLiteral("voz_1.wav")), &lead);
+    const double marked = secondsSince(sinceMark);
+
+    // Then the take holds only what came after the mark, and its first frame was captured
+    // no earlier than the mark and no later than its length before the stop.
+    QVERIFY2(plausibleTake(seconds, marked), qPrintable(QString::number(seconds)));
+    QVERIFY2(lead >= seconds && lead <= marked, qPrintable(QString::number(lead)));
 }
 
 int runAudioRecorderTests(int argc, char** argv)
