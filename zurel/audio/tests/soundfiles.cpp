@@ -37,6 +37,34 @@ bool write(const QString& path, int format, int sampleRate, int channels,
     return sf_close(file) == 0 && written == frames;
 }
 
+bool writeFlacClaiming(const QString& path, int sampleRate, int channels, qint64 frames,
+                       qint64 claimedFrames)
+{
+    QList<float> samples(frames * channels);
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        samples[i] = float((i * 7919) % 200 - 100) / 1000.0f;
+    if (!write(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, sampleRate, channels, samples))
+        return false;
+    // STREAMINFO follows "fLaC" and its 4-byte block header; after the block and frame
+    // sizes (10 bytes) come, big-endian, 20 bits of rate, 3 of channels, 5 of sample size
+    // and 36 of the total frame count.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.readAll();
+    constexpr int kPacked = 18;
+    if (!bytes.startsWith("fLaC") || bytes.size() < kPacked + 8)
+        return false;
+    quint64 packed = 0;
+    for (int i = 0; i < 8; ++i)
+        packed = (packed << 8) | quint8(bytes[kPacked + i]);
+    constexpr quint64 kCountBits = (quint64(1) << 36) - 1;
+    packed = (packed & ~kCountBits) | (quint64(claimedFrames) & kCountBits);
+    for (int i = 7; i >= 0; --i, packed >>= 8)
+        bytes[kPacked + i] = char(packed & 0xff);
+    return file.seek(0) && file.write(bytes) == bytes.size();
+}
+
 FileInfo read(const QString& path)
 {
     FileInfo result;
