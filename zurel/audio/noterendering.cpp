@@ -25,8 +25,9 @@ void sortByStart(QList<NoteEvent>& notes)
               [](const NoteEvent& a, const NoteEvent& b) { return a.startBeat < b.startBeat; });
 }
 
-// A pattern's bars are bars of the rhythm's own meter. A meter read from a package is not
-// checked, so the result may be zero, negative or not finite; callers then play nothing.
+// A pattern's bars are bars of the rhythm's own meter. A package's meter may still give a
+// length of zero, a negative or a non-finite one; callers then play nothing, as they do for
+// a pattern shorter than kShortestPatternBeats.
 double patternLengthBeats(const LoopVariant& variant, const Rhythm* rhythm, double songBarLength)
 {
     const double barLength = rhythm ? rhythmBarBeats(rhythm->timeSignature) : songBarLength;

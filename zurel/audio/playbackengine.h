@@ -63,6 +63,7 @@ public:
     void setProject(Project* project);
     Project* project() const { return m_project; }
     // A negative beat plays from the stored playhead. Nothing without a song or a synth.
+    // Playback stops at AudioExporter::maxSongBeats, loop or not.
     void play(double fromBeat = -1);
     void pause();
     // Back to the loop start when the loop is on, else to 0.

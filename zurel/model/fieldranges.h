@@ -9,7 +9,7 @@ namespace fieldrange {
 
 using jsonread::Range;
 
-// The tempo box and the new-project dialog offer these.
+// The tempo box and the new-project dialog offer these, and take them from here.
 inline constexpr Range<int> kBpm{40, 240};
 // Each part of a meter; a part below 1 makes the whole meter 4/4. A bar lasts from 1/16 to
 // 256 beats.
