@@ -130,53 +130,6 @@ void verifyNewTrackDefaults(const Track& track)
     QVERIFY(!track.muted && !track.solo);
 }
 
-// What a file dialog showed before the helper answered it.
-struct FileDialogSeen
-{
-    bool shown = false;
-    QString title;
-    QStringList filters;
-    QString suggested; // the file name the dialog offered
-};
-
-// As a user types it: selectFile() leaves the name field alone once it has the focus.
-void typeFileName(QFileDialog* dialog, const QString& path)
-{
-    dialog->setDirectory(QFileInfo(path).absolutePath());
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->setText(QFileInfo(path).fileName());
-}
-
-// A busy machine takes seconds to build the first file dialog.
-constexpr int kFileDialogMsecs = 30000;
-
-// Answers the next file dialog with `path`, or cancels it when `path` is empty; `then`
-// runs after an answer (to arm the driver for what follows).
-void answerFileDialog(const QString& path, FileDialogSeen* seen, std::function<void()> then = {})
-{
-    testsupport::whenModalShown([=](QWidget* shown) {
-        auto* dialog = qobject_cast<QFileDialog*>(shown);
-        if (!dialog) {
-            shown->close();
-            return;
-        }
-        seen->shown = true;
-        seen->title = dialog->windowTitle();
-        seen->filters = dialog->nameFilters();
-        const QStringList offered = dialog->selectedFiles();
-        seen->suggested = offered.isEmpty() ? QString() : QFileInfo(offered.first()).fileName();
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        typeFileName(dialog, path);
-        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept() checks the name
-        if (then)
-            then();
-    }, kFileDialogMsecs);
-}
-
-
 // Set in the child process that runs one test against a sound server of its own.
 const char* const kChildVariable = "ZUREL_TEST_SILENT_MICROPHONE";
 

@@ -9,9 +9,11 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,6 +99,37 @@ void answerPrompt(const QString& text, bool cancel, BoxLog* boxLog, std::functio
         auto* buttons = prompt->findChild<QDialogButtonBox*>();
         buttons->button(cancel ? QDialogButtonBox::Cancel : QDialogButtonBox::Ok)->click();
     });
+}
+
+void typeFileName(QFileDialog* dialog, const QString& path)
+{
+    dialog->setDirectory(QFileInfo(path).absolutePath());
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QFileInfo(path).fileName());
+}
+
+void answerFileDialog(const QString& path, FileDialogSeen* seen, std::function<void()> then)
+{
+    testsupport::whenModalShown([=](QWidget* shown) {
+        auto* dialog = qobject_cast<QFileDialog*>(shown);
+        if (!dialog) {
+            shown->close();
+            return;
+        }
+        seen->shown = true;
+        seen->title = dialog->windowTitle();
+        seen->filters = dialog->nameFilters();
+        const QStringList offered = dialog->selectedFiles();
+        seen->suggested = offered.isEmpty() ? QString() : QFileInfo(offered.first()).fileName();
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        typeFileName(dialog, path);
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own accept() checks the name
+        if (then)
+            then();
+    }, kFileDialogMsecs);
 }
 
 void cancelAnyDialog(BoxLog* boxLog, int timeoutMs)

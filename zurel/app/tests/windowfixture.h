@@ -11,6 +11,7 @@
 class MainWindow;
 class Project;
 class QDialog;
+class QFileDialog;
 
 namespace windowfixture {
 
@@ -70,5 +71,26 @@ void answerBox(QMessageBox::StandardButton button, BoxLog* log,
 void answerPrompt(const QString& text, bool cancel, BoxLog* log, std::function<void()> then = {});
 // Cancels the next dialog of any kind, logging its title (for "nothing else is asked").
 void cancelAnyDialog(BoxLog* log, int timeoutMs = 1500);
+
+// What a file dialog showed before the helper answered it.
+struct FileDialogSeen
+{
+    bool shown = false;
+    QString title;
+    QStringList filters;
+    QString suggested; // the file name the dialog offered
+};
+
+// A busy machine takes seconds to build the first file dialog.
+constexpr int kFileDialogMsecs = 30000;
+
+// Puts `path` into the dialog as a user types it: selectFile() leaves the name field alone
+// once it has the focus.
+void typeFileName(QFileDialog* dialog, const QString& path);
+
+// Answers the next file dialog with `path` as a user types it, or cancels it when `path`
+// is empty; `then` runs after an answer (to arm the driver for what follows). `seen` must
+// outlive the dialog.
+void answerFileDialog(const QString& path, FileDialogSeen* seen, std::function<void()> then = {});
 
 } // namespace windowfixture

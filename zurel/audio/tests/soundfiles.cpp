@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace soundfiles {
@@ -37,21 +38,34 @@ bool write(const QString& path, int format, int sampleRate, int channels,
     return sf_close(file) == 0 && written == frames;
 }
 
-bool writeFlacClaiming(const QString& path, int sampleRate, int channels, qint64 frames,
-                       qint64 claimedFrames)
+bool writeSilentFlac(const QString& path, int sampleRate, int channels, qint64 frames,
+                     qint64 claimedFrames)
 {
-    QList<float> samples(frames * channels);
-    for (qsizetype i = 0; i < samples.size(); ++i)
-        samples[i] = float((i * 7919) % 200 - 100) / 1000.0f;
-    if (!write(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, sampleRate, channels, samples))
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* sound = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!sound)
         return false;
+    constexpr qint64 kBlock = 65536;
+    const QList<float> silence(kBlock * channels, 0.0f);
+    bool written = true;
+    for (qint64 done = 0; written && done < frames; done += kBlock) {
+        const sf_count_t n = std::min(kBlock, frames - done);
+        written = sf_writef_float(sound, silence.constData(), n) == n;
+    }
+    if (sf_close(sound) != 0 || !written)
+        return false;
+    if (claimedFrames < 0)
+        return true;
     // STREAMINFO follows "fLaC" and its 4-byte block header; after the block and frame
     // sizes (10 bytes) come, big-endian, 20 bits of rate, 3 of channels, 5 of sample size
     // and 36 of the total frame count.
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(64);
     constexpr int kPacked = 18;
     if (!bytes.startsWith("fLaC") || bytes.size() < kPacked + 8)
         return false;

@@ -260,7 +260,7 @@ void AudioDecoderTest::decode_HeaderClaimsTooManySamples_RefusedBeforeReading()
     QFETCH(bool, refused);
     // Given a FLAC named .wav holding 1000 frames, whose header claims many more.
     const QString file = path(QStringLiteral("voz.wav"));
-    QVERIFY(soundfiles::writeFlacClaiming(file, rate, channels, 1000, claimed));
+    QVERIFY(soundfiles::writeSilentFlac(file, rate, channels, 1000, claimed));
     QCOMPARE(soundfiles::read(file).frames, qint64(1000));
 
     const AudioDecoder::Result result = AudioDecoder::decode(file);
