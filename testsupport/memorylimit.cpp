@@ -21,6 +21,8 @@ void limitMemory(QProcess& process, int megabytes)
     QProcessEnvironment env = process.processEnvironment();
     if (env.isEmpty())
         env = QProcessEnvironment::systemEnvironment();
+    // A server named outright is never spawned in its place.
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/dev/null/no-sound-server"));
 #ifdef ORVANE_TEST_ASAN
     // The programs of a sanitizer build are built alike with the tests.
     const QString options = env.value(QStringLiteral("ASAN_OPTIONS"));

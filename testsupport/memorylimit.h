@@ -11,6 +11,10 @@ namespace testsupport {
 // with AddressSanitizer, whose shadow memory reserves terabytes of address space, is held
 // to that much resident memory instead (ASan's hard_rss_limit_mb). A program past its limit
 // fails an allocation, or is ended by ASan, instead of taking the machine's memory.
+//
+// The program gets no sound server: the shared-memory pools of each of its streams would
+// take a few hundred megabytes of address space, and a thread that then cannot start
+// hangs Qt's painting instead of failing. It plays to no device.
 void limitMemory(QProcess& process, int megabytes);
 
 } // namespace testsupport

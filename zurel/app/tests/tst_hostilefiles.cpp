@@ -94,9 +94,15 @@ void HostileFilesTest::wildFiles_UnderOneGigabyte_SaysWhy()
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("wildFiles_UnderOneGigabyte_SaysWhy")});
-        QVERIFY(child.waitForFinished(300000));
+        // Within Qt Test's five minutes for a function, so that a child that hangs is ended
+        // here and its output shown.
+        const bool finished = child.waitForFinished(240000);
+        if (!finished) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
         const QByteArray output = child.readAll();
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
+        QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0
                      && output.contains("Totals: 3 passed, 0 failed"),
                  output.right(6000).constData());
         return;
