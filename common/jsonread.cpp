@@ -1,5 +1,7 @@
 #include "common/jsonread.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace jsonread {
@@ -54,6 +56,25 @@ bool toBool(const QJsonValue& value, bool fallback)
 QString toString(const QJsonValue& value, const QString& fallback)
 {
     return value.isString() ? value.toString() : fallback;
+}
+
+int toInt(const QJsonValue& value, int fallback, Range<int> range)
+{
+    return std::clamp(toInt(value, fallback), range.low, range.high);
+}
+
+double toNumber(const QJsonValue& value, double fallback, Range<double> range)
+{
+    const double number = toNumber(value, fallback);
+    if (std::isnan(number))
+        return fallback;
+    return std::clamp(number, range.low, range.high);
+}
+
+float toFloat(const QJsonValue& value, float fallback, Range<float> range)
+{
+    // Held as a double first: a number beyond float's reach would turn into an infinity.
+    return float(toNumber(value, double(fallback), Range<double>{range.low, range.high}));
 }
 
 } // namespace jsonread

@@ -14,4 +14,20 @@ float toFloat(const QJsonValue& value, float fallback);
 bool toBool(const QJsonValue& value, bool fallback);
 QString toString(const QJsonValue& value, const QString& fallback = QString());
 
+// The values a field may hold, both ends included.
+template <typename T>
+struct Range
+{
+    T low;
+    T high;
+};
+
+// The readers above held to a field's range: a number beyond an end (an infinity too)
+// reads as that end, NaN as the fallback; what the plain reader refuses (a missing key,
+// another JSON type, a fraction or more than 32 bits for a whole number) still reads as
+// the fallback.
+int toInt(const QJsonValue& value, int fallback, Range<int> range);
+double toNumber(const QJsonValue& value, double fallback, Range<double> range);
+float toFloat(const QJsonValue& value, float fallback, Range<float> range);
+
 } // namespace jsonread

@@ -1,5 +1,6 @@
 #include "zurel/app/projectgallery.h"
 
+#include "zurel/model/fieldranges.h"
 #include "zurel/model/keysignature.h"
 #include "zurel/model/timesignature.h"
 
@@ -25,8 +26,6 @@ const MeterChoice kMeters[] = {
     {"6/8", {6, 8, true}},
 };
 
-constexpr int kMinBpm = 40;
-constexpr int kMaxBpm = 240;
 constexpr int kInitialBpm = 120;
 
 } // namespace
@@ -58,7 +57,7 @@ bool ProjectGallery::askNewProject(QWidget* parent, QString* name, TimeSignature
     form->addRow(tr("Modo"), modeCombo);
 
     auto* bpmSpin = new QSpinBox(&dialog);
-    bpmSpin->setRange(kMinBpm, kMaxBpm);
+    bpmSpin->setRange(fieldrange::kBpm.low, fieldrange::kBpm.high);
     bpmSpin->setValue(kInitialBpm);
     form->addRow(tr("BPM"), bpmSpin);
 

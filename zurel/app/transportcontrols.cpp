@@ -2,6 +2,7 @@
 
 #include "zurel/app/ribbongroup.h"
 #include "zurel/audio/playbackengine.h"
+#include "zurel/model/fieldranges.h"
 #include "zurel/model/keysignature.h"
 #include "zurel/model/project.h"
 
@@ -104,7 +105,8 @@ void TransportControls::buildFirstRow(QWidget* rowWidget)
     row->addWidget(playbackGroup);
 
     auto* songGroup = new RibbonGroup(tr("Tempo y tonalidad"), 2, rowWidget);
-    tempoSpin = spinBox(40, 240, 120, 56, tr("Velocidad de la canción, en pulsos por minuto"));
+    tempoSpin = spinBox(fieldrange::kBpm.low, fieldrange::kBpm.high, 120, 56,
+                        tr("Velocidad de la canción, en pulsos por minuto"));
     songGroup->addLabeledWidget(tempoSpin, tr("Velocidad"));
     keyCombo = new QComboBox;
     for (int pitchClass = 0; pitchClass < 12; ++pitchClass)

@@ -101,28 +101,46 @@ AudioDecoder::Result AudioDecoder::decode(const QString& path)
         return result;
     }
 
-    // The header's frame count is not trusted: the data is read until it ends.
-    const qint64 maxFrames = qint64(kMaxSeconds) * info.samplerate;
-    const sf_count_t chunkFrames = std::max(1, 65536 / info.channels);
+    const qint64 channels = info.channels;
+    const qint64 maxFrames = std::min(qint64(kMaxSeconds) * info.samplerate,
+                                      kMaxSamples / channels);
+    const auto refuse = [&] {
+        sf_close(file);
+        result.samples = QList<float>();
+        result.error = tr("es demasiado largo.");
+        return result;
+    };
+    // A few bytes of header may claim hours of eight channels: the claim is checked before
+    // anything is allocated. A count libsndfile does not know is left to the data.
+    const bool counted = info.frames > 0 && info.frames < SF_COUNT_MAX;
+    if (counted && info.frames > maxFrames)
+        return refuse();
+    // The data may hold more than its header said: it is read in blocks and counted too.
+    // The last block of a file as long as it says still fits what is reserved.
+    const sf_count_t chunkFrames = std::max<qint64>(1, 65536 / channels);
+    if (counted)
+        result.samples.reserve((info.frames + chunkFrames) * channels);
     qint64 frames = 0;
     for (;;) {
         const qsizetype used = result.samples.size();
-        result.samples.resize(used + chunkFrames * info.channels);
+        const qsizetype wanted = used + chunkFrames * channels;
+        if (wanted > result.samples.capacity())
+            result.samples.reserve(std::min<qint64>(std::max<qint64>(2 * used, wanted),
+                                                    (maxFrames + chunkFrames) * channels));
+        result.samples.resize(wanted);
         const sf_count_t got = sf_readf_float(file, result.samples.data() + used, chunkFrames);
         const sf_count_t kept = got > 0 ? got : 0;
-        result.samples.resize(used + kept * info.channels);
+        result.samples.resize(used + kept * channels);
         frames += kept;
-        if (frames > maxFrames) {
-            sf_close(file);
-            result.samples = QList<float>();
-            result.error = tr("El archivo dura más de %n minutos.", nullptr, kMaxSeconds / 60);
-            return result;
-        }
+        if (frames > maxFrames)
+            return refuse();
         if (kept < chunkFrames)
             break;
     }
     sf_close(file);
-    result.samples.squeeze();
+    // A header that claimed more than its data holds leaves room worth giving back.
+    if (result.samples.capacity() - result.samples.size() > chunkFrames * channels)
+        result.samples.squeeze();
     result.ok = frames > 0;
     if (!result.ok)
         result.error = tr("archivo vacío o ilegible");

@@ -13,8 +13,11 @@ class AudioDecoder
 public:
     AudioDecoder() = delete;
 
-    // Longest file `decode` accepts; a header may claim anything, the data decides.
+    // Longest file `decode` accepts, at its own rate.
     static constexpr int kMaxSeconds = 30 * 60;
+    // Most samples `decode` holds: 30 minutes of stereo at 48000 Hz (691 MB of floats),
+    // whatever the rate and channel count.
+    static constexpr qint64 kMaxSamples = qint64(kMaxSeconds) * 48000 * 2;
 
     struct Result
     {
@@ -25,7 +28,9 @@ public:
         QString error;        // why not, when not ok
     };
 
-    // Reads the whole file, in chunks, refusing one longer than kMaxSeconds.
+    // Reads the whole file in blocks. A file longer than kMaxSeconds or holding more than
+    // kMaxSamples is refused ("es demasiado largo."): first by what its header claims,
+    // before anything is allocated, then by what its data holds.
     static Result decode(const QString& path);
     // One sample per frame: the channels' average. Mono results come back as they are.
     static QList<float> toMono(const Result& result);

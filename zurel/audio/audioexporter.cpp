@@ -124,6 +124,11 @@ double AudioExporter::framesPerBeat(int bpm)
     return 2646000.0 / std::max(bpm, 1);
 }
 
+double AudioExporter::maxSongBeats(int bpm)
+{
+    return double(kMaxMinutes) * std::max(bpm, 1);
+}
+
 QString AudioExporter::clipFilePath(const QString& voiceFolder, const QString& audioFilePath)
 {
     // A shared project must not make the editor read files outside its own folder. A colon
@@ -173,6 +178,21 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
                                           InstrumentLibrary* instruments,
                                           const QString& soundfontPath, QString* error)
 {
+    const double perBeat = framesPerBeat(project.bpm);
+    const auto tooLong = [perBeat](double beats) {
+        return !(beats * perBeat <= double(kMaxFrames - kTailFrames));
+    };
+    const auto refuse = [error] {
+        setError(error, tr("No pude exportar: la canción dura más de %n minutos.", nullptr,
+                           kMaxMinutes));
+        return QList<float>();
+    };
+    // Decided before anything is rendered: a block of a billion beats must not make its
+    // notes first.
+    double end = project.endBeat();
+    if (tooLong(end))
+        return refuse();
+
     SoundfontPlayer player(SoundfontPlayer::Mode::OfflineRender);
     if (!player.hasSynth()) {
         setError(error, tr("No pude inicializar FluidSynth."));
@@ -184,7 +204,6 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
     }
 
     const bool solo = songHasSolo(project);
-    double end = project.endBeat();
     QList<ScheduledEvent> events;
     const int noteTracks = int(std::min<qsizetype>(project.tracks.size(), kNoteTrackLimit));
     for (int ch = 0; ch < noteTracks; ++ch) {
@@ -204,14 +223,10 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
     }
     std::sort(events.begin(), events.end(), ScheduledEvent::lessThan);
 
-    const double perBeat = framesPerBeat(project.bpm);
-    const double songFrames = end * perBeat;
-    if (!(songFrames <= double(kMaxFrames - kTailFrames))) {
-        setError(error, tr("No pude exportar: la canción dura más de %n minutos.", nullptr,
-                           kMaxMinutes));
-        return {};
-    }
-    const qint64 frames = qint64(songFrames) + kTailFrames;
+    // A note may still ring past the blocks' end.
+    if (tooLong(end))
+        return refuse();
+    const qint64 frames = qint64(end * perBeat) + kTailFrames;
     QList<float> mix(frames * kChannels, 0.0f);
 
     auto frameOf = [&](double beat) {

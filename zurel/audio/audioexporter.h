@@ -27,6 +27,9 @@ public:
 
     // 44100 * 60 over the tempo; a tempo below 1 counts as 1.
     static double framesPerBeat(int bpm);
+    // The beat kMaxMinutes into a song at that tempo: nothing at or after it is rendered or
+    // played, so a block stretched by a wild file cannot make endless notes.
+    static double maxSongBeats(int bpm);
 
     // Interleaved stereo, clamped to -1..1; empty on failure with the reason in `error`.
     // `loops` may be null (melody only); a General MIDI bank that does not load leaves the

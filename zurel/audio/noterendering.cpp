@@ -1,5 +1,6 @@
 #include "playbackengine.h"
 
+#include "audioexporter.h"
 #include "soundfontplayer.h"
 
 #include "zurel/content/instrumentlibrary.h"
@@ -24,17 +25,12 @@ void sortByStart(QList<NoteEvent>& notes)
               [](const NoteEvent& a, const NoteEvent& b) { return a.startBeat < b.startBeat; });
 }
 
-// A pattern's bars are bars of the rhythm's own meter. A meter read from a package is not
-// checked, so the result may be zero, negative or not finite; callers then play nothing.
+// A pattern's bars are bars of the rhythm's own meter. A package's meter may still give a
+// length of zero, a negative or a non-finite one; callers then play nothing, as they do for
+// a pattern shorter than kShortestPatternBeats.
 double patternLengthBeats(const LoopVariant& variant, const Rhythm* rhythm, double songBarLength)
 {
-    double barLength = songBarLength;
-    if (rhythm) {
-        const TimeSignature& meter = rhythm->timeSignature;
-        if (meter.denominator == 0)
-            return 0;
-        barLength = meter.numerator * 4.0 / meter.denominator;
-    }
+    const double barLength = rhythm ? rhythmBarBeats(rhythm->timeSignature) : songBarLength;
     return variant.durationBars * barLength;
 }
 
@@ -51,7 +47,7 @@ QList<NoteEvent> renderLoopBlock(const Project& project, const Track& track,
     const GrooveTemplate* groove = loops.grooveForRhythm(block.rhythmId);
 
     const double patternLength = patternLengthBeats(*variant, rhythm, barLength);
-    if (!(patternLength > 0) || !std::isfinite(patternLength))
+    if (!(patternLength >= kShortestPatternBeats) || !std::isfinite(patternLength))
         return {};
     const double blockLength = block.durationBeats;
     const double blockEnd = blockLength - kTolerance;
@@ -59,15 +55,16 @@ QList<NoteEvent> renderLoopBlock(const Project& project, const Track& track,
         return {};
 
     const bool pitched = !layer || layer->pitched;
+    const double limit = AudioExporter::maxSongBeats(project.bpm);
     QList<NoteEvent> notes;
     // Offsets are multiples, not a running sum, so a long block cannot stall on rounding.
     for (qint64 repeat = 0;; ++repeat) {
         const double offset = double(repeat) * patternLength;
-        if (!(offset < blockEnd))
+        if (!(offset < blockEnd) || !(block.startBeat + offset < limit))
             break;
         for (const NoteEvent& pattern : variant->notes) {
             const double rel = pattern.startBeat + offset;
-            if (!(rel < blockEnd))
+            if (!(rel < blockEnd) || !(block.startBeat + rel < limit))
                 continue;
             NoteEvent note;
             note.startBeat = block.startBeat + rel;
@@ -96,11 +93,13 @@ QList<NoteEvent> PlaybackEngine::renderTrackNotes(const Project& project, const 
                                                   const LoopLibrary* loops)
 {
     const double barLength = project.timeSignature.barLength();
+    const double limit = AudioExporter::maxSongBeats(project.bpm);
 
     QList<NoteEvent> melody;
     for (const MelodyBlock& block : track.melodyBlocks) {
         for (const NoteEvent& note : block.notes) {
-            if (!(note.startBeat < block.durationBeats))
+            if (!(note.startBeat < block.durationBeats)
+                || !(block.startBeat + note.startBeat < limit))
                 continue;
             NoteEvent placed = note;
             placed.startBeat += block.startBeat;
@@ -120,9 +119,12 @@ QList<NoteEvent> PlaybackEngine::renderTrackNotes(const Project& project, const 
 QList<NoteEvent> PlaybackEngine::renderHarmonyNotes(const Project& project)
 {
     const double barLength = project.timeSignature.barLength();
+    const double limit = AudioExporter::maxSongBeats(project.bpm);
     QList<NoteEvent> result;
     for (const HarmonyBlock& block : project.harmonyTrack.blocks) {
         for (const HarmonyDegreeEvent& event : block.events) {
+            if (!(block.barIndex * barLength + event.startBeat < limit))
+                continue;
             const QList<int> pitches = ChordVoicer::chordPitches(
                 project.keySignature, event.degree, event.extension, kChordOctave);
             for (int pitch : pitches) {

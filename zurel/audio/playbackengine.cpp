@@ -5,6 +5,7 @@
 #include "playbackschedule.h"
 #include "soundfontplayer.h"
 
+#include "common/saturatedint.h"
 #include "zurel/content/loopcontent.h"
 #include "zurel/model/project.h"
 
@@ -16,7 +17,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -30,9 +30,7 @@ constexpr qint64 kBytesPerFrame = 2 * qint64(sizeof(float));
 // Milliseconds for a preview timer: truncated toward zero, held to what a timer takes.
 int timerMsecs(double msecs)
 {
-    if (!(msecs > 0))
-        return 0;
-    return msecs >= double(INT_MAX) ? INT_MAX : int(msecs);
+    return std::max(0, orvane::saturatedInt(msecs));
 }
 
 } // namespace
@@ -270,8 +268,11 @@ void PlaybackEngine::onTick()
     sendDueEvents(beat);
     emit playheadChanged(beat);
 
-    if (!m_loopEnabled && m_cursor >= m_schedule.size()
-        && beat > songEndBeat() + m_project->timeSignature.barLength())
+    // Nothing is scheduled past the longest song played, whatever its blocks say.
+    const bool pastLimit = !(beat < AudioExporter::maxSongBeats(m_project->bpm));
+    const bool pastEnd = !m_loopEnabled && m_cursor >= m_schedule.size()
+                         && beat > songEndBeat() + m_project->timeSignature.barLength();
+    if (pastLimit || pastEnd)
         stop();
 }
 

@@ -41,7 +41,8 @@ public:
     // Melody blocks, then loop blocks (the pattern repeated over the block, cut at its end,
     // fitted to key and chords unless the layer is unpitched, humanized), as absolute-beat
     // notes sorted by start. `loops` may be null: then only melody blocks sound. Mute, solo
-    // and volume are not looked at.
+    // and volume are not looked at. Both renders leave out notes that would start at or
+    // after AudioExporter::maxSongBeats.
     static QList<NoteEvent> renderTrackNotes(const Project& project, const Track& track,
                                              const LoopLibrary* loops);
     // The chord track voiced at octave 4, velocity 72, sorted by start; mute not looked at.
@@ -62,6 +63,7 @@ public:
     void setProject(Project* project);
     Project* project() const { return m_project; }
     // A negative beat plays from the stored playhead. Nothing without a song or a synth.
+    // Playback stops at AudioExporter::maxSongBeats, loop or not.
     void play(double fromBeat = -1);
     void pause();
     // Back to the loop start when the loop is on, else to 0.

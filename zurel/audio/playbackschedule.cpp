@@ -1,5 +1,6 @@
 #include "playbackschedule.h"
 
+#include "audioexporter.h"
 #include "channelplan.h"
 #include "playbackengine.h"
 
@@ -44,6 +45,8 @@ void addMetronome(PlaybackSchedule& schedule, const Project& project,
                            kMetronomeMinimumBars * barLength});
     if (options.loopEnabled)
         end = std::max(end, options.loopEndBeat);
+    // A block far out must not make clicks all the way there.
+    end = std::min(end, AudioExporter::maxSongBeats(project.bpm) - kTolerance);
     if (!(end + kTolerance > 0))
         return;
     for (qint64 i = 0;; ++i) {

@@ -39,6 +39,17 @@ struct LoopLayer
     bool pitched = true;
 };
 
+// Shortest pattern played, in beats: a pattern repeats over its whole block, and a shorter
+// one would make millions of notes. A package whose rhythm has a shorter bar is refused.
+inline constexpr double kShortestPatternBeats = 1.0 / 64;
+
+// A bar of a rhythm's meter in beats, unchecked as packages give it: 0 for a denominator
+// of 0, negative or tiny for other wild meters.
+inline double rhythmBarBeats(const TimeSignature& meter)
+{
+    return meter.denominator == 0 ? 0.0 : meter.numerator * 4.0 / meter.denominator;
+}
+
 struct LoopVariant
 {
     QString layerId;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -90,6 +91,17 @@ NoteEvent readNote(const QJsonObject& o)
 }
 
 
+// The meter of a package's "rhythm", each part on its own defaulting to 4.
+TimeSignature readRhythmMeter(const QJsonObject& rhythm)
+{
+    const QJsonObject ts = rhythm.value(QLatin1String("timeSignature")).toObject();
+    TimeSignature meter;
+    meter.numerator = jsonread::toInt(ts.value(QLatin1String("numerator")), 4);
+    meter.denominator = jsonread::toInt(ts.value(QLatin1String("denominator")), 4);
+    meter.isCompound = jsonread::toBool(ts.value(QLatin1String("isCompound")), false);
+    return meter;
+}
+
 LoopVariant readVariant(const QJsonObject& o)
 {
     LoopVariant variant;
@@ -149,6 +161,17 @@ bool LoopLibrary::parseContentPackage(const QJsonObject& root, MusicalStyle* sty
             *error = QStringLiteral("falta rhythm.id");
         return false;
     }
+    // Every pattern of the rhythm lasts whole bars of its meter; a bar of no length plays
+    // nothing and stays as the package gives it.
+    const TimeSignature meter = readRhythmMeter(r);
+    const double bar = std::abs(rhythmBarBeats(meter));
+    if (bar > 0 && bar < kShortestPatternBeats) {
+        if (error)
+            *error = tr("el compás %1/%2 es demasiado corto")
+                         .arg(meter.numerator)
+                         .arg(meter.denominator);
+        return false;
+    }
 
     if (style) {
         const QJsonObject s = root.value(QLatin1String("musicalStyle")).toObject();
@@ -160,12 +183,7 @@ bool LoopLibrary::parseContentPackage(const QJsonObject& root, MusicalStyle* sty
         rhythm->id = id;
         rhythm->displayName = jsonread::toString(r.value(QLatin1String("displayName")), id);
         rhythm->styleId = jsonread::toString(r.value(QLatin1String("styleId")));
-        const QJsonObject ts = r.value(QLatin1String("timeSignature")).toObject();
-        rhythm->timeSignature.numerator = jsonread::toInt(ts.value(QLatin1String("numerator")), 4);
-        rhythm->timeSignature.denominator =
-            jsonread::toInt(ts.value(QLatin1String("denominator")), 4);
-        rhythm->timeSignature.isCompound =
-            jsonread::toBool(ts.value(QLatin1String("isCompound")), false);
+        rhythm->timeSignature = meter;
         rhythm->referenceBpm = jsonread::toInt(r.value(QLatin1String("referenceBpm")), 120);
         // Written so that a huge referenceBpm cannot overflow the defaults.
         const qint64 bpm = rhythm->referenceBpm;

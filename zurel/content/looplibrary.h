@@ -41,8 +41,9 @@ public:
     const QList<MusicalStyle>& styles() const { return m_styles; }
     const QList<Rhythm>& rhythms() const { return m_rhythms; }
 
-    // Reads a parsed package; a null output is not read. Fails only for a missing or empty
-    // rhythm id ("falta rhythm.id"), touching no output then. List outputs are appended to.
+    // Reads a parsed package; a null output is not read. Fails for a missing or empty rhythm
+    // id ("falta rhythm.id") and for a rhythm whose bar is shorter than kShortestPatternBeats,
+    // touching no output then. List outputs are appended to.
     static bool parseContentPackage(const QJsonObject& root, MusicalStyle* style, Rhythm* rhythm,
                                     QList<Instrument>* instruments, QList<LoopLayer>* layers,
                                     QList<LoopVariant>* variants, QString* error = nullptr);

@@ -1,7 +1,8 @@
 #include "harmonytrack.h"
 
+#include "common/saturatedint.h"
+
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace {
@@ -12,14 +13,7 @@ constexpr double kShortestChord = 1e-6;
 // floor(beat / barLength) as an int, saturated so that a wild beat cannot overflow.
 int barOf(double beat, double barLength)
 {
-    const double bar = std::floor(beat / barLength);
-    if (std::isnan(bar))
-        return 0;
-    if (bar <= double(INT_MIN))
-        return INT_MIN;
-    if (bar >= double(INT_MAX))
-        return INT_MAX;
-    return int(bar);
+    return orvane::saturatedInt(std::floor(beat / barLength));
 }
 
 bool covers(const HarmonyDegreeEvent& event, double local)

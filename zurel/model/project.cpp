@@ -1,7 +1,8 @@
 #include "project.h"
 
+#include "common/saturatedint.h"
+
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 Project::Project(QObject* parent)
@@ -34,8 +35,7 @@ int Project::barCount(int minimum) const
 {
     const double bars = std::ceil(endBeat() / timeSignature.barLength());
     // A song stretched by a wild file must not overflow the conversion.
-    const int count = bars >= double(INT_MAX) ? INT_MAX : bars > 0 ? int(bars) : 0;
-    return std::max(count, minimum);
+    return std::max(orvane::saturatedInt(bars), minimum);
 }
 
 Project* Project::fromJson(const QJsonObject& object, QObject* parent)

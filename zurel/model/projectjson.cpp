@@ -1,6 +1,8 @@
 // The JSON form of a song: project files and undo snapshots.
 #include "project.h"
 
+#include "fieldranges.h"
+
 #include "common/jsonread.h"
 
 #include <QJsonArray>
@@ -8,6 +10,7 @@
 namespace {
 
 using namespace jsonread;
+using namespace fieldrange;
 
 template <typename Record, typename Writer>
 QJsonArray writeList(const QList<Record>& records, Writer write)
@@ -40,13 +43,15 @@ QJsonObject writeTimeSignature(const TimeSignature& meter)
 TimeSignature readTimeSignature(const QJsonObject& o)
 {
     const TimeSignature defaults;
-    TimeSignature meter;
-    meter.numerator = toInt(o.value("numerator"), defaults.numerator);
-    meter.denominator = toInt(o.value("denominator"), defaults.denominator);
-    meter.isCompound = toBool(o.value("isCompound"), defaults.isCompound);
     // A bar needs a positive length; a hand-edited 0 or negative meter plays as 4/4.
-    if (!meter.isValid())
+    const TimeSignature unchecked{toInt(o.value("numerator"), defaults.numerator),
+                                  toInt(o.value("denominator"), defaults.denominator)};
+    if (!unchecked.isValid())
         return defaults;
+    TimeSignature meter;
+    meter.numerator = toInt(o.value("numerator"), defaults.numerator, kMeterPart);
+    meter.denominator = toInt(o.value("denominator"), defaults.denominator, kMeterPart);
+    meter.isCompound = toBool(o.value("isCompound"), defaults.isCompound);
     return meter;
 }
 
@@ -58,7 +63,7 @@ QJsonObject writeKeySignature(const KeySignature& key)
 KeySignature readKeySignature(const QJsonObject& o)
 {
     KeySignature key;
-    key.rootPitchClass = toInt(o.value("rootPitchClass"), key.rootPitchClass);
+    key.rootPitchClass = toInt(o.value("rootPitchClass"), key.rootPitchClass, kPitchClass);
     key.mode = keyModeFromString(toString(o.value("mode")));
     return key;
 }
@@ -74,10 +79,10 @@ QJsonObject writeNote(const NoteEvent& note)
 NoteEvent readNote(const QJsonObject& o)
 {
     NoteEvent note;
-    note.pitch = toInt(o.value("pitch"), note.pitch);
-    note.startBeat = toNumber(o.value("startBeat"), note.startBeat);
-    note.durationBeats = toNumber(o.value("durationBeats"), note.durationBeats);
-    note.velocity = toInt(o.value("velocity"), note.velocity);
+    note.pitch = toInt(o.value("pitch"), note.pitch, kPitch);
+    note.startBeat = toNumber(o.value("startBeat"), note.startBeat, kPositionBeats);
+    note.durationBeats = toNumber(o.value("durationBeats"), note.durationBeats, kDurationBeats);
+    note.velocity = toInt(o.value("velocity"), note.velocity, kVelocity);
     return note;
 }
 
@@ -91,8 +96,8 @@ QJsonObject writeMelodyBlock(const MelodyBlock& block)
 MelodyBlock readMelodyBlock(const QJsonObject& o)
 {
     MelodyBlock block;
-    block.startBeat = toNumber(o.value("startBeat"), block.startBeat);
-    block.durationBeats = toNumber(o.value("durationBeats"), block.durationBeats);
+    block.startBeat = toNumber(o.value("startBeat"), block.startBeat, kPositionBeats);
+    block.durationBeats = toNumber(o.value("durationBeats"), block.durationBeats, kDurationBeats);
     block.notes = readList<NoteEvent>(o.value("notes"), readNote);
     return block;
 }
@@ -110,8 +115,8 @@ QJsonObject writeLoopBlock(const LoopBlock& block)
 LoopBlock readLoopBlock(const QJsonObject& o)
 {
     LoopBlock block;
-    block.startBeat = toNumber(o.value("startBeat"), block.startBeat);
-    block.durationBeats = toNumber(o.value("durationBeats"), block.durationBeats);
+    block.startBeat = toNumber(o.value("startBeat"), block.startBeat, kLoopStartBeats);
+    block.durationBeats = toNumber(o.value("durationBeats"), block.durationBeats, kDurationBeats);
     block.rhythmId = toString(o.value("rhythmId"));
     block.layerId = toString(o.value("layerId"));
     block.section = loopSectionFromString(toString(o.value("section")));
@@ -130,7 +135,7 @@ HumanizeSettings readHumanize(const QJsonObject& o)
 {
     HumanizeSettings humanize;
     humanize.enabled = toBool(o.value("enabled"), humanize.enabled);
-    humanize.intensity = toFloat(o.value("intensity"), humanize.intensity);
+    humanize.intensity = toFloat(o.value("intensity"), humanize.intensity, kLevel);
     // Read as 64 bits, then cut to the low 32: -1 is 4294967295.
     humanize.seed = quint32(quint64(toInt64(o.value("seed"), humanize.seed)));
     return humanize;
@@ -155,7 +160,7 @@ Track readTrack(const QJsonObject& o)
     Track track;
     track.name = toString(o.value("name"));
     track.instrumentId = toString(o.value("instrumentId"));
-    track.volume = toFloat(o.value("volume"), track.volume);
+    track.volume = toFloat(o.value("volume"), track.volume, kLevel);
     track.muted = toBool(o.value("muted"), track.muted);
     track.solo = toBool(o.value("solo"), track.solo);
     track.isAccompaniment = toBool(o.value("isAccompaniment"), track.isAccompaniment);
@@ -183,14 +188,15 @@ AudioClip readClip(const QJsonObject& o)
 {
     AudioClip clip;
     clip.audioFilePath = toString(o.value("audioFilePath"));
-    clip.offsetBeats = toNumber(o.value("offsetBeats"), clip.offsetBeats);
-    clip.durationBeats = toNumber(o.value("durationBeats"), clip.durationBeats);
-    clip.gain = toFloat(o.value("gain"), clip.gain);
-    clip.fadeInSeconds = toFloat(o.value("fadeInSeconds"), clip.fadeInSeconds);
-    clip.fadeOutSeconds = toFloat(o.value("fadeOutSeconds"), clip.fadeOutSeconds);
+    clip.offsetBeats = toNumber(o.value("offsetBeats"), clip.offsetBeats, kPositionBeats);
+    // A length of 0 or less plays the whole file: a negative one reads as 0.
+    clip.durationBeats = toNumber(o.value("durationBeats"), clip.durationBeats, kDurationBeats);
+    clip.gain = toFloat(o.value("gain"), clip.gain, kGain);
+    clip.fadeInSeconds = toFloat(o.value("fadeInSeconds"), clip.fadeInSeconds, kFadeSeconds);
+    clip.fadeOutSeconds = toFloat(o.value("fadeOutSeconds"), clip.fadeOutSeconds, kFadeSeconds);
     const QJsonObject tune = o.value("tune").toObject();
     clip.tune.enabled = toBool(tune.value("enabled"), clip.tune.enabled);
-    clip.tune.intensity = toFloat(tune.value("intensity"), clip.tune.intensity);
+    clip.tune.intensity = toFloat(tune.value("intensity"), clip.tune.intensity, kLevel);
     return clip;
 }
 
@@ -207,7 +213,7 @@ AudioTrack readAudioTrack(const QJsonObject& o)
 {
     AudioTrack track;
     track.name = toString(o.value("name"));
-    track.volume = toFloat(o.value("volume"), track.volume);
+    track.volume = toFloat(o.value("volume"), track.volume, kLevel);
     track.muted = toBool(o.value("muted"), track.muted);
     track.solo = toBool(o.value("solo"), track.solo);
     track.clips = readList<AudioClip>(o.value("clips"), readClip);
@@ -225,10 +231,10 @@ QJsonObject writeChord(const HarmonyDegreeEvent& event)
 HarmonyDegreeEvent readChord(const QJsonObject& o)
 {
     HarmonyDegreeEvent event;
-    event.degree = toInt(o.value("degree"), event.degree);
+    event.degree = toInt(o.value("degree"), event.degree, kDegree);
     event.extension = chordExtensionFromString(toString(o.value("extension")));
-    event.startBeat = toNumber(o.value("startBeat"), event.startBeat);
-    event.durationBeats = toNumber(o.value("durationBeats"), event.durationBeats);
+    event.startBeat = toNumber(o.value("startBeat"), event.startBeat, kPositionBeats);
+    event.durationBeats = toNumber(o.value("durationBeats"), event.durationBeats, kDurationBeats);
     return event;
 }
 
@@ -237,10 +243,10 @@ QJsonObject writeHarmonyBlock(const HarmonyBlock& block)
     return {{"barIndex", block.barIndex}, {"events", writeList(block.events, writeChord)}};
 }
 
-HarmonyBlock readHarmonyBlock(const QJsonObject& o)
+HarmonyBlock readHarmonyBlock(const QJsonObject& o, const Range<int>& bars)
 {
     HarmonyBlock block;
-    block.barIndex = toInt(o.value("barIndex"), block.barIndex);
+    block.barIndex = toInt(o.value("barIndex"), block.barIndex, bars);
     block.events = readList<HarmonyDegreeEvent>(o.value("events"), readChord);
     return block;
 }
@@ -252,12 +258,16 @@ QJsonObject writeHarmonyTrack(const HarmonyTrack& harmony)
             {"blocks", writeList(harmony.blocks, writeHarmonyBlock)}};
 }
 
-HarmonyTrack readHarmonyTrack(const QJsonObject& o)
+// Bar indexes are held to the bars of the song's meter, read before.
+HarmonyTrack readHarmonyTrack(const QJsonObject& o, const TimeSignature& meter)
 {
     HarmonyTrack harmony;
     harmony.muted = toBool(o.value("muted"), harmony.muted);
-    harmony.volume = toFloat(o.value("volume"), harmony.volume);
-    harmony.blocks = readList<HarmonyBlock>(o.value("blocks"), readHarmonyBlock);
+    harmony.volume = toFloat(o.value("volume"), harmony.volume, kLevel);
+    const Range<int> bars = barIndexes(meter.barLength());
+    harmony.blocks = readList<HarmonyBlock>(o.value("blocks"), [&bars](const QJsonObject& b) {
+        return readHarmonyBlock(b, bars);
+    });
     return harmony;
 }
 
@@ -286,10 +296,10 @@ void Project::loadJson(const QJsonObject& object)
         collapsedGroups.append(toString(group));
 
     name = toString(object.value("name"));
-    bpm = toInt(object.value("bpm"), kDefaultBpm);
+    bpm = toInt(object.value("bpm"), kDefaultBpm, kBpm);
     timeSignature = readTimeSignature(object.value("timeSignature").toObject());
     keySignature = readKeySignature(object.value("keySignature").toObject());
     tracks = readList<Track>(object.value("tracks"), readTrack);
     audioTracks = readList<AudioTrack>(object.value("audioTracks"), readAudioTrack);
-    harmonyTrack = readHarmonyTrack(object.value("harmonyTrack").toObject());
+    harmonyTrack = readHarmonyTrack(object.value("harmonyTrack").toObject(), timeSignature);
 }

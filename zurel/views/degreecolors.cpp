@@ -8,7 +8,7 @@ const std::array<QColor, 7> kDegreeColors = {
 
 QColor degreeColor(int degree)
 {
-    const int n = int(kDegreeColors.size());
-    const int entry = ((degree - 1) % n + n) % n;
+    const qint64 n = qint64(kDegreeColors.size());
+    const qint64 entry = ((qint64(degree) - 1) % n + n) % n;
     return kDegreeColors[size_t(entry)];
 }

@@ -349,8 +349,9 @@ void PianoRollCanvas::rebuildScene()
         updateCaption();
         return;
     }
+    // Counted in double: the bar count of a song stretched by a wild file is INT_MAX.
     const double beatsPerBar = project->timeSignature.barLength();
-    scene->setSceneRect(0, 0, beatsPerBar * (project->barCount(8) + 8) * kBeatWidth,
+    scene->setSceneRect(0, 0, beatsPerBar * (double(project->barCount(8)) + 8) * kBeatWidth,
                         kSceneHeight);
 
     updateGhostItems();

@@ -1,5 +1,6 @@
 #include "zurel/views/pianorollgeometry.h"
 
+#include "common/saturatedint.h"
 #include "zurel/model/timesignature.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ double snapBeats(const TimeSignature& meter, GridSubdivisionLevel level)
 
 double pitchToSceneY(int pitch)
 {
-    return (kTopPitch - pitch) * kRowHeight;
+    return (kTopPitch - double(pitch)) * kRowHeight;
 }
 
 int sceneYToPitch(double y)
@@ -77,7 +78,8 @@ WheelTurn wheelTurn(int angleDelta, int remainder)
 
 int barsSpanned(double first, double last, double beatsPerBar)
 {
-    return int(std::ceil(last / beatsPerBar - 1e-9) - std::floor(first / beatsPerBar + 1e-9));
+    return orvane::saturatedInt(std::ceil(last / beatsPerBar - 1e-9)
+                                - std::floor(first / beatsPerBar + 1e-9));
 }
 
 bool isBlackKey(int pitch)

@@ -64,7 +64,8 @@ void PianoRollGridView::applyMoveDelta(double beats, int pitches)
         if (index < 0 || index >= block->notes.size())
             continue;
         NoteEvent& note = block->notes[index];
-        note.pitch = std::clamp(original.pitch + pitches, kBottomPitch, kTopPitch);
+        note.pitch = int(std::clamp<qint64>(qint64(original.pitch) + pitches, kBottomPitch,
+                                            kTopPitch));
         note.startBeat = std::max(original.startBeat + beats, 0.0);
     }
 }

@@ -206,7 +206,8 @@ void TrackArranger::rebuildScene()
         view->resetCachedContent();
 
     const double barBeats = beatsPerBar();
-    const double width = barBeats * (project->barCount(8) + 8) * kPixelsPerBeat;
+    // Counted in double: the bar count of a song stretched by a wild file is INT_MAX.
+    const double width = barBeats * (double(project->barCount(8)) + 8) * kPixelsPerBeat;
     const double height = lanes.isEmpty() ? 4 : lanes.last().top + lanes.last().height + 4;
     scene->setSceneRect(0, 0, width, height);
 

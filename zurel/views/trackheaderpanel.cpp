@@ -1,5 +1,6 @@
 #include "zurel/views/trackheaderpanel.h"
 
+#include "common/saturatedint.h"
 #include "zurel/model/project.h"
 #include "zurel/views/instrumentselector.h"
 
@@ -12,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QSlider>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,10 +49,11 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
-// Stored fractions show truncated toward zero: 0.755 is 75.
+// Stored fractions show truncated toward zero: 0.755 is 75. A value no control could set
+// (an infinity, NaN) shows at the nearest end of the slider.
 int percentOf(float fraction)
 {
-    return int(fraction * 100.0f);
+    return std::clamp(orvane::saturatedInt(double(fraction * 100.0f)), 0, 100);
 }
 
 float fractionOf(int percent)

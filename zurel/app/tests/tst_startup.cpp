@@ -7,6 +7,7 @@
 #include "glyphs/igualadorsimbolos.h"
 #include "suite/recientes.h"
 #include "suite/sesion.h"
+#include "testsupport/memorylimit.h"
 #include "testsupport/suiteregistry.h"
 #include "testsupport/testselect.h"
 
@@ -40,11 +41,12 @@ QStringList recentPaths(const QString& member)
 }
 
 // The staged program in this test's temporary home; `display` false takes every display
-// away, as an installer's console has none.
+// away, as an installer's console has none. A memory limit above 0 holds it to that many
+// megabytes.
 struct Zurel
 {
     Zurel(const QStringList& arguments, bool display, const QString& temporaryFolder = QString(),
-          const QProcessEnvironment& extra = QProcessEnvironment())
+          const QProcessEnvironment& extra = QProcessEnvironment(), int memoryMegabytes = 0)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& name : extra.keys())
@@ -58,6 +60,8 @@ struct Zurel
             env.insert(QStringLiteral("TMPDIR"), temporaryFolder);
         env.insert(QStringLiteral("JACK_NO_START_SERVER"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
+        if (memoryMegabytes > 0)
+            testsupport::limitMemory(process, memoryMegabytes);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start(kProgram, arguments);
     }
@@ -101,6 +105,7 @@ private slots:
     void staged_selfTestPlantedLink_refused();
     void staged_proyecto_registersInSessionRecents();
     void staged_badProyecto_registersNothing();
+    void staged_wildSong_opensUnderOneGigabyte();
     void staged_medirAlturas_dumpsAfterTwoSeconds_data();
     void staged_medirAlturas_dumpsAfterTwoSeconds();
 };
@@ -383,6 +388,49 @@ void StartupTest::staged_badProyecto_registersNothing()
     QCOMPARE(zurel.process.state(), QProcess::Running);
     QVERIFY(recentPaths(QStringLiteral("ana")).isEmpty());
     murcano::Sesion::cerrar();
+}
+
+void StartupTest::staged_wildSong_opensUnderOneGigabyte()
+{
+    // Given a stored song stretched every way its numbers allow: a loop block of a billion
+    // beats, a block a trillion beats out, one of 1e300 beats (INT_MAX bars), levels beyond
+    // a float and a chord two billion bars out
+    LocalStorageProvider store{QString()};
+    const QString folder = store.projectFolder(QStringLiteral("salvaje"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + QStringLiteral("/project.json"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"name": "Salvaje", "tracks": [
+        {"name": "Bajo", "instrumentId": "gm_bajo", "volume": 1e39, "isAccompaniment": true,
+         "layerId": "tropical_cumbia_bajo",
+         "loopBlocks": [{"durationBeats": 1e9, "rhythmId": "tropical_cumbia",
+                         "layerId": "tropical_cumbia_bajo", "variantIndex": 2}]},
+        {"name": "Lejos", "humanize": {"intensity": 1e39},
+         "melodyBlocks": [{"startBeat": 1e12, "durationBeats": 4,
+                           "notes": [{"pitch": 1e9, "durationBeats": 1e300}]},
+                          {"durationBeats": 1e300}]}],
+      "audioTracks": [{"volume": 1e39}],
+      "harmonyTrack": {"volume": 1e39, "blocks": [{"barIndex": 2000000000,
+                                                   "events": [{"degree": -2147483648}]}]}})");
+    file.close();
+    QTemporaryDir temp;
+    const QString dump = temp.filePath(QStringLiteral("alturas.txt"));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("MEDIR_ALTURAS"), dump);
+
+    // When the program opens it, held to 1 GB
+    Zurel zurel({QStringLiteral("--proyecto"), QStringLiteral("salvaje")}, true, QString(),
+                extra, 1024);
+    QVERIFY2(zurel.process.waitForStarted(10000), qPrintable(zurel.process.errorString()));
+
+    // Then it gets through the open into its event loop (the size dump comes from there,
+    // after the song's views are built and shown) and is still running
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(dump).size() > 0
+                                 || zurel.process.state() == QProcess::NotRunning,
+                             30000);
+    QVERIFY2(zurel.process.state() == QProcess::Running,
+             zurel.process.readAllStandardError().right(4000).constData());
+    QVERIFY(QFileInfo(dump).size() > 0);
 }
 
 void StartupTest::staged_medirAlturas_dumpsAfterTwoSeconds_data()

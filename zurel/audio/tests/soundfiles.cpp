@@ -4,6 +4,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace soundfiles {
@@ -35,6 +36,47 @@ bool write(const QString& path, int format, int sampleRate, int channels,
     const sf_count_t frames = interleaved.size() / channels;
     const sf_count_t written = sf_writef_float(file, interleaved.constData(), frames);
     return sf_close(file) == 0 && written == frames;
+}
+
+bool writeSilentFlac(const QString& path, int sampleRate, int channels, qint64 frames,
+                     qint64 claimedFrames)
+{
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* sound = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!sound)
+        return false;
+    constexpr qint64 kBlock = 65536;
+    const QList<float> silence(kBlock * channels, 0.0f);
+    bool written = true;
+    for (qint64 done = 0; written && done < frames; done += kBlock) {
+        const sf_count_t n = std::min(kBlock, frames - done);
+        written = sf_writef_float(sound, silence.constData(), n) == n;
+    }
+    if (sf_close(sound) != 0 || !written)
+        return false;
+    if (claimedFrames < 0)
+        return true;
+    // STREAMINFO follows "fLaC" and its 4-byte block header; after the block and frame
+    // sizes (10 bytes) come, big-endian, 20 bits of rate, 3 of channels, 5 of sample size
+    // and 36 of the total frame count.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = file.read(64);
+    constexpr int kPacked = 18;
+    if (!bytes.startsWith("fLaC") || bytes.size() < kPacked + 8)
+        return false;
+    quint64 packed = 0;
+    for (int i = 0; i < 8; ++i)
+        packed = (packed << 8) | quint8(bytes[kPacked + i]);
+    constexpr quint64 kCountBits = (quint64(1) << 36) - 1;
+    packed = (packed & ~kCountBits) | (quint64(claimedFrames) & kCountBits);
+    for (int i = 7; i >= 0; --i, packed >>= 8)
+        bytes[kPacked + i] = char(packed & 0xff);
+    return file.seek(0) && file.write(bytes) == bytes.size();
 }
 
 FileInfo read(const QString& path)

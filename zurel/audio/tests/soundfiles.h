@@ -22,6 +22,11 @@ struct FileInfo
 bool write(const QString& path, int format, int sampleRate, int channels,
            const QList<float>& interleaved);
 FileInfo read(const QString& path);
+// A real FLAC of `frames` silent frames, written in blocks: minutes of many channels in a
+// few hundred kilobytes. With `claimedFrames` of 0 or more the header then claims that many
+// instead, as a crafted voice file could.
+bool writeSilentFlac(const QString& path, int sampleRate, int channels, qint64 frames,
+                     qint64 claimedFrames = -1);
 // Whether this libsndfile writes the format at all.
 bool canWrite(int format, int sampleRate, int channels);
 

@@ -58,6 +58,8 @@ private slots:
     void decode_UnreadableOrEmpty_FailsWithReason();
     void decode_HeaderClaimsHugeLength_ReadsOnlyTheData();
     void decode_Over30Minutes_Refused();
+    void decode_HeaderClaimsTooManySamples_RefusedBeforeReading_data();
+    void decode_HeaderClaimsTooManySamples_RefusedBeforeReading();
     void toMono_AveragesChannels_data();
     void toMono_AveragesChannels();
     void writeWav_Pcm16Header_RoundTrip();
@@ -228,7 +230,49 @@ void AudioDecoderTest::decode_Over30Minutes_Refused()
     const AudioDecoder::Result refused = AudioDecoder::decode(tooLong);
     QVERIFY(!refused.ok);
     QVERIFY(refused.samples.isEmpty());
-    QCOMPARE(refused.error, QStringLiteral("El archivo dura más de 30 minutos."));
+    QCOMPARE(refused.error, QStringLiteral("es demasiado largo."));
+}
+
+void AudioDecoderTest::decode_HeaderClaimsTooManySamples_RefusedBeforeReading_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<qint64>("claimed");
+    QTest::addColumn<bool>("refused");
+
+    // Half an hour of stereo at 48000 Hz is the most held: 172800000 samples.
+    QTest::newRow("8 channels at 192 kHz, 28 minutes (10 GB)")
+        << 192000 << 8 << qint64(192000) * 60 * 28 << true;
+    QTest::newRow("8 channels, one frame more than the samples held")
+        << 192000 << 8 << qint64(21600001) << true;
+    QTest::newRow("mono at 8000 Hz, one frame more than 30 minutes")
+        << 8000 << 1 << qint64(8000) * 1800 + 1 << true;
+    // A claim within both is not trusted either: what the data holds comes back.
+    QTest::newRow("mono at 8000 Hz, 29 minutes") << 8000 << 1 << qint64(8000) * 60 * 29
+                                                 << false;
+}
+
+void AudioDecoderTest::decode_HeaderClaimsTooManySamples_RefusedBeforeReading()
+{
+    QFETCH(int, rate);
+    QFETCH(int, channels);
+    QFETCH(qint64, claimed);
+    QFETCH(bool, refused);
+    // Given a FLAC named .wav holding 1000 frames, whose header claims many more.
+    const QString file = path(QStringLiteral("voz.wav"));
+    QVERIFY(soundfiles::writeSilentFlac(file, rate, channels, 1000, claimed));
+    QCOMPARE(soundfiles::read(file).frames, qint64(1000));
+
+    const AudioDecoder::Result result = AudioDecoder::decode(file);
+
+    QCOMPARE(result.ok, !refused);
+    if (refused) {
+        QCOMPARE(result.error, QStringLiteral("es demasiado largo."));
+        QVERIFY(result.samples.isEmpty());
+        return;
+    }
+    QCOMPARE(result.samples.size(), qsizetype(1000) * channels);
+    QCOMPARE(result.sampleRate, rate);
 }
 
 void AudioDecoderTest::toMono_AveragesChannels_data()

@@ -99,6 +99,7 @@ private slots:
     void renderFullMix_ShortNotesAndZeroLengthChords_Release();
     void renderFullMix_FourteenthTrack_Absent();
     void renderFullMix_OverlappingClips_ClampedToFullScale();
+    void renderFullMix_WildSongLength_RefusedWithReason_data();
     void renderFullMix_WildSongLength_RefusedWithReason();
     void renderVoiceMix_PlacesScalesAndResamples();
     void renderVoiceMix_TrimFadeAndEdges();
@@ -314,11 +315,37 @@ void AudioExportTest::renderFullMix_OverlappingClips_ClampedToFullScale()
     QVERIFY(peak(mix) <= 1.0);
 }
 
+void AudioExportTest::renderFullMix_WildSongLength_RefusedWithReason_data()
+{
+    QTest::addColumn<QString>("content");
+    // A shared project can put a note a million beats out; that is days of audio.
+    QTest::newRow("note a million beats out") << QStringLiteral("far note");
+    // Refused before any note is made: the pattern would repeat a billion beats long.
+    QTest::newRow("loop block of a billion beats") << QStringLiteral("long loop");
+    // 30 minutes at 120 bpm are 3600 beats; these blocks end at beat 4.
+    QTest::newRow("note ringing past 30 minutes") << QStringLiteral("long note");
+    QTest::newRow("chord ringing past 30 minutes") << QStringLiteral("long chord");
+}
+
 void AudioExportTest::renderFullMix_WildSongLength_RefusedWithReason()
 {
-    // A shared project can put a note a million beats out; that is days of audio.
+    QFETCH(QString, content);
     Project song;
-    song.tracks.append(noteTrack(1e6, 1));
+    if (content == QLatin1String("far note"))
+        song.tracks.append(noteTrack(1e6, 1));
+    if (content == QLatin1String("long loop")) {
+        Track track;
+        LoopBlock block;
+        block.durationBeats = 1e9;
+        track.loopBlocks.append(block);
+        song.tracks.append(track);
+    }
+    if (content == QLatin1String("long note")) {
+        song.tracks.append(noteTrack(0, 3601));
+        song.tracks[0].melodyBlocks[0].durationBeats = 4;
+    }
+    if (content == QLatin1String("long chord"))
+        addChord(song, 0, 3601);
     QString error;
     QVERIFY(fullMix(song, &error).isEmpty());
     QCOMPARE(error, QStringLiteral("No pude exportar: la canción dura más de 30 minutos."));

@@ -87,7 +87,10 @@ private slots:
     void loop_PatternRepeatedAndCutToBlock();
     void loop_LengthsThatSoundNothing_data();
     void loop_LengthsThatSoundNothing();
+    void loop_FarLongerThanPattern_StopsAtBlockEnd_data();
     void loop_FarLongerThanPattern_StopsAtBlockEnd();
+    void render_NotesPastThirtyMinutes_LeftOut();
+    void loop_PatternShorterThanFloor_SoundsNothing();
     void loop_PatternUsesRhythmMeter();
     void loop_PitchedLayer_FollowsKeyAndChord_data();
     void loop_PitchedLayer_FollowsKeyAndChord();
@@ -205,16 +208,69 @@ void NoteRenderingTest::loop_LengthsThatSoundNothing()
     QVERIFY(PlaybackEngine::renderTrackNotes(song, track, m_loops.get()).isEmpty());
 }
 
+void NoteRenderingTest::loop_FarLongerThanPattern_StopsAtBlockEnd_data()
+{
+    QTest::addColumn<int>("bpm");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("last");
+    // 30 minutes at 240 bpm are 7200 beats: the block holds the 4-beat pattern 1000 times
+    // and not one note more.
+    QTest::newRow("block ends first") << 240 << 2000 << 3998.0;
+    // At 120 bpm the 30 minutes end at beat 3600, before the block does.
+    QTest::newRow("30 minutes end first") << 120 << 1800 << 3598.0;
+}
+
 void NoteRenderingTest::loop_FarLongerThanPattern_StopsAtBlockEnd()
 {
-    // A 4000-beat block holds the 4-beat pattern 1000 times and not one note more.
+    QFETCH(int, bpm);
+    QFETCH(int, count);
+    QFETCH(double, last);
     Project song;
+    song.bpm = bpm;
     Track track = plainTrack();
     track.loopBlocks.append(loopBlock(kPrueba, kBombo, 0, 4000));
     const QList<NoteEvent> notes = PlaybackEngine::renderTrackNotes(song, track, m_loops.get());
-    QCOMPARE(notes.size(), 2000);
+    QCOMPARE(notes.size(), count);
     QCOMPARE(notes.first().startBeat, 0.0);
-    QCOMPARE(notes.last().startBeat, 3998.0);
+    QCOMPARE(notes.last().startBeat, last);
+}
+
+void NoteRenderingTest::render_NotesPastThirtyMinutes_LeftOut()
+{
+    // Given, at 120 bpm (30 minutes are 3600 beats), a melody note and a chord on either
+    // side of beat 3600.
+    Project song;
+    Track track = plainTrack();
+    MelodyBlock block;
+    block.durationBeats = 4000;
+    block.notes = {note(60, 3599.5, 1), note(62, 3600, 1)};
+    track.melodyBlocks.append(block);
+    addChord(song, 899, 3, 1, 1);
+    addChord(song, 900, 0, 1, 1);
+
+    // Then only what starts before beat 3600 is rendered.
+    const QList<NoteEvent> melody = PlaybackEngine::renderTrackNotes(song, track, nullptr);
+    QCOMPARE(describe(melody), describe({note(60, 3599.5, 1)}));
+    const QList<NoteEvent> chords = PlaybackEngine::renderHarmonyNotes(song);
+    QVERIFY(!chords.isEmpty());
+    for (const NoteEvent& n : chords)
+        QCOMPARE(n.startBeat, 3599.0);
+}
+
+void NoteRenderingTest::loop_PatternShorterThanFloor_SoundsNothing()
+{
+    // A song meter no file can give any more (bars of 4e-9 beats) lends its bar to a
+    // rhythm the library does not know: the pattern would repeat a million times a beat.
+    Project song;
+    song.timeSignature = {1, 1000000000, false};
+    Track track = plainTrack();
+    track.loopBlocks.append(loopBlock(QStringLiteral("desconocido"), kBajo, 0, 0.001));
+    QVERIFY(PlaybackEngine::renderTrackNotes(song, track, m_loops.get()).isEmpty());
+
+    // A bar of 1/64 beat is the shortest still played: 64 times in a one-beat block.
+    song.timeSignature = {1, 256, false};
+    track.loopBlocks[0].durationBeats = 1;
+    QCOMPARE(PlaybackEngine::renderTrackNotes(song, track, m_loops.get()).size(), 64);
 }
 
 void NoteRenderingTest::loop_PatternUsesRhythmMeter()

@@ -374,6 +374,9 @@ void PlaybackEngineTest::endOfSong_StopsAfterOneBar_data()
                                                  << 20.01;
     QTest::newRow("metronome clicks to bar 4") << QStringLiteral("metronome") << 0.0 << 16.05
                                                << 16.15;
+    // A block far beyond 30 minutes (3600 beats at 120 bpm) plays only those.
+    QTest::newRow("block past 30 minutes") << QStringLiteral("far block") << 3590.0 << 3599.9
+                                           << 3600.0;
 }
 
 void PlaybackEngineTest::endOfSong_StopsAfterOneBar()
@@ -385,6 +388,8 @@ void PlaybackEngineTest::endOfSong_StopsAfterOneBar()
 
     if (content == QLatin1String("note"))
         m_song->tracks.append(melodyTrack({{60, 1, 1}}, QStringLiteral("gm_piano"), 2));
+    if (content == QLatin1String("far block"))
+        m_song->tracks.append(melodyTrack({{60, 1, 1}}, QStringLiteral("gm_piano"), 100000));
     if (content == QLatin1String("voice")) {
         AudioTrack voice;
         AudioClip clip;

@@ -79,7 +79,7 @@ private slots:
     void build_Chords_SoloNeverSilencesThem();
     void metronome_ClicksAndAccents_data();
     void metronome_ClicksAndAccents();
-    void metronome_ReachesLoopEndAndSongEnd();
+    void metronome_ReachesLoopEndAndSongEnd_NotPastThirtyMinutes();
     void refreshChannels_AppliesPlan();
 };
 
@@ -274,7 +274,7 @@ void PlaybackScheduleTest::metronome_ClicksAndAccents()
     }
 }
 
-void PlaybackScheduleTest::metronome_ReachesLoopEndAndSongEnd()
+void PlaybackScheduleTest::metronome_ReachesLoopEndAndSongEnd_NotPastThirtyMinutes()
 {
     Project song;
     auto lastClick = [&song](const PlaybackSchedule::Options& options) {
@@ -294,6 +294,10 @@ void PlaybackScheduleTest::metronome_ReachesLoopEndAndSongEnd()
     QCOMPARE(lastClick(metronome()), 24.0);
     song.tracks[0].melodyBlocks[0].notes[0].durationBeats = 9;
     QCOMPARE(lastClick(metronome()), 29.0);
+    // Nothing past 30 minutes (3600 beats at 120 bpm): neither a far block nor a far loop end.
+    song.tracks[0].melodyBlocks[0].durationBeats = 3700;
+    QCOMPARE(lastClick(metronome()), 3599.0);
+    QCOMPARE(lastClick(metronome(true, 5000)), 3599.0);
     // Without the switch, no clicks.
     QCOMPARE(lastClick({}), -1.0);
 }

@@ -263,6 +263,11 @@ void TestContentDownload::install_failure_data()
         << "litoral_chamame" << chamameContent << 200
         << QByteArray(R"({"rhythm": {"displayName": "x"}})")
         << "Paquete inválido: falta rhythm.id" << QString();
+    QTest::newRow("content with bars of 4e-9 beats")
+        << "litoral_chamame" << chamameContent << 200
+        << QByteArray(R"({"rhythm": {"id": "litoral_chamame",
+                          "timeSignature": {"numerator": 1, "denominator": 1000000000}}})")
+        << "Paquete inválido: el compás 1/1000000000 es demasiado corto" << QString();
     QTest::newRow("content of another rhythm")
         << "litoral_chamame" << chamameContent << 200
         << QByteArray(R"({"rhythm": {"id": "folklore_carnavalito"}})") << QString()

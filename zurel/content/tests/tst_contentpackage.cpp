@@ -23,6 +23,8 @@ private slots:
     void rhythm_defaults();
     void missingRhythmId_failsAndTouchesNothing_data();
     void missingRhythmId_failsAndTouchesNothing();
+    void rhythmBar_shorterThanShortestPattern_refused_data();
+    void rhythmBar_shorterThanShortestPattern_refused();
     void styleAndInstruments_readWithDefaults();
     void layerPitched_derivedUnlessExplicit_data();
     void layerPitched_derivedUnlessExplicit();
@@ -124,6 +126,61 @@ void TestContentPackage::missingRhythmId_failsAndTouchesNothing()
     QCOMPARE(instruments.size(), 1);
     QCOMPARE(layers.size(), 1);
     QVERIFY(variants.isEmpty());
+}
+
+void TestContentPackage::rhythmBar_shorterThanShortestPattern_refused_data()
+{
+    QTest::addColumn<QByteArray>("meter");
+    QTest::addColumn<QString>("error"); // empty: the package is read
+
+    QTest::newRow("1/1000000000") << QByteArray(R"({"numerator": 1, "denominator": 1000000000})")
+                                  << "el compás 1/1000000000 es demasiado corto";
+    QTest::newRow("negative and tiny")
+        << QByteArray(R"({"numerator": -1, "denominator": 1000000000})")
+        << "el compás -1/1000000000 es demasiado corto";
+    QTest::newRow("1/257, just below 1/64 beat")
+        << QByteArray(R"({"numerator": 1, "denominator": 257})")
+        << "el compás 1/257 es demasiado corto";
+    QTest::newRow("1/256, a bar of 1/64 beat")
+        << QByteArray(R"({"numerator": 1, "denominator": 256})") << QString();
+    // A bar of no length plays nothing; such packages stay as they are.
+    QTest::newRow("denominator 0") << QByteArray(R"({"denominator": 0})") << QString();
+    QTest::newRow("numerator 0") << QByteArray(R"({"numerator": 0})") << QString();
+    QTest::newRow("12/8") << QByteArray(R"({"numerator": 12, "denominator": 8})") << QString();
+}
+
+void TestContentPackage::rhythmBar_shorterThanShortestPattern_refused()
+{
+    QFETCH(QByteArray, meter);
+    QFETCH(QString, error);
+    const QJsonObject root = parse(R"({"rhythm": {"id": "corto", "timeSignature": )" + meter
+                                   + R"(}, "loopLayers": [{"id": "l"}],
+                                   "loopVariants": [{"layerId": "l", "notes": [{}]}]})");
+    Rhythm rhythm;
+    rhythm.id = QStringLiteral("kept");
+    QList<LoopLayer> layers;
+    QList<LoopVariant> variants;
+    QString text = QStringLiteral("untouched");
+
+    const bool read = LoopLibrary::parseContentPackage(root, nullptr, &rhythm, nullptr, &layers,
+                                                       &variants, &text);
+
+    QCOMPARE(read, error.isEmpty());
+    if (error.isEmpty()) {
+        QCOMPARE(text, QStringLiteral("untouched"));
+        QCOMPARE(rhythm.id, QStringLiteral("corto"));
+        QCOMPARE(variants.size(), 1);
+        return;
+    }
+    QCOMPARE(text, error);
+    QCOMPARE(rhythm.id, QStringLiteral("kept"));
+    QVERIFY(layers.isEmpty());
+    QVERIFY(variants.isEmpty());
+    // The download check asks for the rhythm and instruments only, and is refused alike.
+    QList<Instrument> instruments;
+    QVERIFY(!LoopLibrary::parseContentPackage(root, nullptr, &rhythm, &instruments, nullptr,
+                                              nullptr, &text));
+    QCOMPARE(rhythm.id, QStringLiteral("kept"));
 }
 
 void TestContentPackage::styleAndInstruments_readWithDefaults()

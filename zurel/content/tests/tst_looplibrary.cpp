@@ -255,9 +255,16 @@ void TestLoopLibrary::brokenFiles_areSkipped()
     QVERIFY(writeJson(installed("b.content.json"), "[1, 2]"));
     QVERIFY(writeJson(installed("c.content.json"), R"({"rhythm": {}, "musicalStyle": {"id": "s"}})"));
     QVERIFY(writeJson(installed("d.content.json"), package("bueno", "s2", "S2", "l")));
+    // Bars of 4e-9 beats: its pattern would repeat millions of times a beat.
+    QVERIFY(writeJson(installed("e.content.json"), R"({"rhythm": {"id": "corto",
+        "timeSignature": {"numerator": 1, "denominator": 1000000000}},
+        "loopLayers": [{"id": "corto_bajo", "rhythmId": "corto"}],
+        "loopVariants": [{"layerId": "corto_bajo", "notes": [{}]}]})"));
     QVERIFY(writeJson(grooves("a.groove.json"), "nada"));
     LoopLibrary library(m_dir->path(), nullptr);
     library.reload();
+    QVERIFY(!library.findRhythm("corto"));
+    QVERIFY(!library.findLayer("corto_bajo"));
     QCOMPARE(library.rhythms().size(), 1);
     QCOMPARE(library.styles().size(), 1);
     QCOMPARE(library.styles()[0].id, QStringLiteral("s2"));

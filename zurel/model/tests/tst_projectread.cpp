@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <climits>
+#include <limits>
 
 using filefields::Field;
 using filefields::FieldInfo;
@@ -30,6 +31,9 @@ private slots:
 
     void loadJson_fieldValue_readsValueOrDefault_data();
     void loadJson_fieldValue_readsValueOrDefault();
+
+    void loadJson_notFiniteInSnapshot_heldOrDefault();
+    void save_numbersBeyondRange_writesWhatWasReadAndKeepsIt();
 
     void loadJson_meterBelowOne_readsAsFourFour_data();
     void loadJson_meterBelowOne_readsAsFourFour();
@@ -133,25 +137,25 @@ void TestProjectRead::loadJson_fieldValue_readsValueOrDefault_data()
     row("bpm 97.5 reads the default", Field::Bpm, "97.5", 120);
     row("bpm 100.0 is whole", Field::Bpm, "100.0", 100);
     row("bpm 1e2 is whole", Field::Bpm, "1e2", 100);
-    row("bpm negative is taken", Field::Bpm, "-5", -5);
-    row("bpm INT_MAX", Field::Bpm, "2147483647", INT_MAX);
-    row("bpm INT_MIN", Field::Bpm, "-2147483648", INT_MIN);
+    row("bpm negative held to 40", Field::Bpm, "-5", 40);
+    row("bpm INT_MAX held to 240", Field::Bpm, "2147483647", 240);
+    row("bpm INT_MIN held to 40", Field::Bpm, "-2147483648", 40);
     row("bpm 2^31 beyond 32 bits", Field::Bpm, "2147483648", 120);
     row("bpm -2^31-1 beyond 32 bits", Field::Bpm, "-2147483649", 120);
     row("bpm 2^32 beyond 32 bits", Field::Bpm, "4294967296", 120);
     row("bpm 1e300", Field::Bpm, "1e300", 120);
     row("velocity 64.0 reads 64", Field::NoteVelocity, "64.0", 64);
     row("velocity 64.5 reads the default", Field::NoteVelocity, "64.5", 100);
-    row("velocity 300 is taken unchecked", Field::NoteVelocity, "300", 300);
+    row("velocity 300 held to 127", Field::NoteVelocity, "300", 127);
     row("pitch beyond 32 bits", Field::NotePitch, "8589934652", 60);
     row("variantIndex fraction", Field::LoopVariant, "2.5", 1);
     row("variantIndex 3", Field::LoopVariant, "3", 3);
     row("barIndex beyond 32 bits", Field::BarIndex, "-4294967296", 0);
     row("barIndex 7", Field::BarIndex, "7", 7);
-    row("degree 9 is taken unchecked", Field::Degree, "9", 9);
+    row("degree 9 held to 7", Field::Degree, "9", 7);
     row("degree fraction", Field::Degree, "4.5", 1);
-    row("rootPitchClass 14 is taken unchecked", Field::Root, "14", 14);
-    row("rootPitchClass INT_MIN", Field::Root, "-2147483648", INT_MIN);
+    row("rootPitchClass 14 held to 11", Field::Root, "14", 11);
+    row("rootPitchClass INT_MIN held to 0", Field::Root, "-2147483648", 0);
     row("numerator 7", Field::Numerator, "7", 7);
     row("denominator fraction", Field::Denominator, "8.5", 4);
     row("note startBeat fraction", Field::NoteStart, "1.375", 1.375);
@@ -162,6 +166,46 @@ void TestProjectRead::loadJson_fieldValue_readsValueOrDefault_data()
     row("song name with accents", Field::Name, "\"Canción\"", QStringLiteral("Canción"));
     row("isCompound true", Field::IsCompound, "true", true);
     row("humanize enabled false", Field::HumanizeEnabled, "false", false);
+
+    // Numbers beyond their field's range read as the nearest end: what the editor shows.
+    row("bpm 39 held to 40", Field::Bpm, "39", 40);
+    row("bpm 241 held to 240", Field::Bpm, "241", 240);
+    row("numerator 65 held to 64", Field::Numerator, "65", 64);
+    row("denominator 1e9 held to 64", Field::Denominator, "1000000000", 64);
+    row("rootPitchClass -1 held to 0", Field::Root, "-1", 0);
+    row("track volume 1e39 held to 1", Field::TrackVolume, "1e39", 1.0f);
+    row("track volume 1.5 held to 1", Field::TrackVolume, "1.5", 1.0f);
+    row("track volume -0.5 held to 0", Field::TrackVolume, "-0.5", 0.0f);
+    row("humanize intensity 2 held to 1", Field::HumanizeIntensity, "2", 1.0f);
+    row("humanize intensity -1 held to 0", Field::HumanizeIntensity, "-1", 0.0f);
+    row("melody startBeat 1e12 held to 100000", Field::MelodyStart, "1e12", 100000.0);
+    row("melody startBeat -1e300 held to -100000", Field::MelodyStart, "-1e300", -100000.0);
+    row("melody durationBeats 1e300 held to 100000", Field::MelodyDuration, "1e300", 100000.0);
+    row("melody durationBeats -3 held to 0", Field::MelodyDuration, "-3", 0.0);
+    row("note pitch 128 held to 127", Field::NotePitch, "128", 127);
+    row("note pitch -1 held to 0", Field::NotePitch, "-1", 0);
+    row("note startBeat 1e300 held to 100000", Field::NoteStart, "1e300", 100000.0);
+    row("note durationBeats -1 held to 0", Field::NoteDuration, "-1", 0.0);
+    row("note durationBeats 1e300 held to 100000", Field::NoteDuration, "1e300", 100000.0);
+    row("velocity 0 held to 1", Field::NoteVelocity, "0", 1);
+    row("loop startBeat -1 held to 0", Field::LoopStart, "-1", 0.0);
+    row("loop startBeat 1e12 held to 100000", Field::LoopStart, "1e12", 100000.0);
+    row("loop durationBeats 1e9 held to 100000", Field::LoopDuration, "1e9", 100000.0);
+    row("voice track volume 1e39 held to 1", Field::AudioVolume, "1e39", 1.0f);
+    row("offsetBeats -1e300 held to -100000", Field::ClipOffset, "-1e300", -100000.0);
+    row("clip durationBeats -2 held to 0", Field::ClipDuration, "-2", 0.0);
+    row("gain 1e39 held to 10", Field::ClipGain, "1e39", 10.0f);
+    row("gain -1 held to 0", Field::ClipGain, "-1", 0.0f);
+    row("fadeInSeconds 1e39 held to 1800", Field::ClipFadeIn, "1e39", 1800.0f);
+    row("fadeOutSeconds -1 held to 0", Field::ClipFadeOut, "-1", 0.0f);
+    row("tune intensity 2 held to 1", Field::TuneIntensity, "2", 1.0f);
+    row("tune intensity -0.5 held to 0", Field::TuneIntensity, "-0.5", 0.0f);
+    row("chord track volume 1e39 held to 1", Field::HarmonyVolume, "1e39", 1.0f);
+    row("barIndex -1 held to 0", Field::BarIndex, "-1", 0);
+    row("barIndex INT_MAX held to the bar at beat 100000", Field::BarIndex, "2147483647", 25000);
+    row("degree 0 held to 1", Field::Degree, "0", 1);
+    row("chord startBeat 1e300 held to 100000", Field::EventStart, "1e300", 100000.0);
+    row("chord durationBeats -1 held to 0", Field::EventDuration, "-1", 0.0);
 
     row("mode Minor", Field::Mode, "\"Minor\"", int(KeyMode::Minor));
     row("mode Dorian", Field::Mode, "\"Dorian\"", int(KeyMode::Dorian));
@@ -214,6 +258,56 @@ void TestProjectRead::loadJson_fieldValue_readsValueOrDefault()
     QVERIFY2(actual.isValid(), "the record holding the field was not read");
     QCOMPARE(QByteArray(actual.typeName()), QByteArray(expected.typeName()));
     QCOMPARE(actual, expected);
+}
+
+void TestProjectRead::loadJson_notFiniteInSnapshot_heldOrDefault()
+{
+    // given: an undo snapshot of a song holding infinities and NaN, which no file can hold
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QJsonObject note{{"startBeat", nan}, {"durationBeats", inf}};
+    const QJsonObject block{{"startBeat", -inf}, {"notes", QJsonArray{note}}};
+    const QJsonObject track{{"volume", inf},
+                            {"humanize", QJsonObject{{"intensity", nan}}},
+                            {"melodyBlocks", QJsonArray{block}}};
+    const QJsonObject voice{{"volume", nan}, {"clips", QJsonArray{QJsonObject{{"gain", -inf}}}}};
+
+    // when
+    Project project;
+    project.loadJson({{"tracks", QJsonArray{track}}, {"audioTracks", QJsonArray{voice}}});
+
+    // then: an infinity reads as the nearer end, NaN as the default
+    QCOMPARE(project.tracks[0].volume, 1.0f);
+    QCOMPARE(project.tracks[0].humanize.intensity, 0.4f);
+    QCOMPARE(project.tracks[0].melodyBlocks[0].startBeat, -100000.0);
+    QCOMPARE(project.tracks[0].melodyBlocks[0].notes[0].startBeat, 0.0);
+    QCOMPARE(project.tracks[0].melodyBlocks[0].notes[0].durationBeats, 100000.0);
+    QCOMPARE(project.audioTracks[0].volume, 0.8f);
+    QCOMPARE(project.audioTracks[0].clips[0].gain, 0.0f);
+}
+
+void TestProjectRead::save_numbersBeyondRange_writesWhatWasReadAndKeepsIt()
+{
+    // given: a file whose numbers lie beyond their fields, some beyond a float's reach
+    const QByteArray file = R"({"bpm": 1000, "timeSignature": {"numerator": 7, "denominator": 1e9},
+        "tracks": [{"volume": 1e39, "humanize": {"intensity": 1e39},
+                    "melodyBlocks": [{"startBeat": 1e300, "durationBeats": 1e300,
+                                      "notes": [{"pitch": 1000, "velocity": -5}]}],
+                    "loopBlocks": [{"startBeat": -4, "durationBeats": 1e9}]}],
+        "audioTracks": [{"volume": -1e39, "clips": [{"gain": 1e39, "fadeInSeconds": 1e39,
+                                                     "tune": {"intensity": 1e39}}]}],
+        "harmonyTrack": {"volume": 1e39, "blocks": [{"barIndex": 1e9, "events": [{}]}]}})";
+
+    // when: it is opened and saved, then the saved text opened again
+    const auto first = read(file);
+    const QByteArray saved = indented(first->toJson());
+    const auto second = read(saved);
+
+    // then: nothing is written as null, and the reopened song is the one that was shown
+    QVERIFY2(!saved.contains("null"), saved.constData());
+    QCOMPARE(first->tracks[0].volume, 1.0f);
+    QCOMPARE(second->toJson(), first->toJson());
+    QCOMPARE(indented(second->toJson()), saved);
 }
 
 void TestProjectRead::loadJson_meterBelowOne_readsAsFourFour_data()

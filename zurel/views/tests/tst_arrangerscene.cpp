@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <climits>
+
 #include <memory>
 
 using arrangerfixture::Harness;
@@ -86,6 +88,7 @@ private slots:
     void playhead_FollowsEngineAndRulerSeeks();
     void engineDeletedFirst_ArrangerKeepsWorking();
     void impossibleMeter_CountsAsFourFour();
+    void stretchedSong_SceneSpansItsBars();
 
 private:
     std::unique_ptr<viewfixtures::ViewServices> services;
@@ -607,6 +610,27 @@ void ArrangerSceneTest::impossibleMeter_CountsAsFourFour()
     h.bind();
     QCOMPARE(h.arranger.scene->sceneRect().width(), 2048.0);
     QCOMPARE(h.item(BlockKind::Chord, 1, 0)->rect().x(), 160.0);
+    h.arranger.ruler->repaint();
+    h.arranger.view->viewport()->repaint();
+}
+
+void ArrangerSceneTest::stretchedSong_SceneSpansItsBars()
+{
+    // A song built in code may hold what the file reader now holds to range: a block of
+    // 1e300 beats (INT_MAX bars) and a chord degree of INT_MIN.
+    Harness h;
+    Track track;
+    MelodyBlock block;
+    block.durationBeats = 1e300;
+    track.melodyBlocks = {block};
+    h.song.tracks = {track};
+    HarmonyBlock chords;
+    chords.events = {{INT_MIN, ChordExtension::Triad, 0.0, 1.0}};
+    h.song.harmonyTrack.blocks = {chords};
+    h.bind();
+    QCOMPARE(h.song.barCount(8), INT_MAX);
+    QCOMPARE(h.arranger.scene->sceneRect().width(), 4 * (double(INT_MAX) + 8) * 32);
+    QVERIFY(h.item(BlockKind::Chord, 0, 0));
     h.arranger.ruler->repaint();
     h.arranger.view->viewport()->repaint();
 }

@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QTest>
 
+#include <climits>
 #include <cmath>
 
 using pianorollfixture::Rig;
@@ -411,6 +412,23 @@ private slots:
         rig.addMelodyTrack(notes, blockStart, name);
         rig.bind();
         QCOMPARE(rig.canvas->caption->text(), caption);
+    }
+
+    void stretchedSong_SceneAndCaptionStayDefined()
+    {
+        // A song built in code may hold what the file reader now holds to range: a block
+        // and a note of 1e300 beats (INT_MAX bars), a pitch of INT_MIN.
+        Rig rig;
+        rig.addMelodyTrack({{60, 0, 1e300}}, 0, QString(), 1e300);
+        rig.addMelodyTrack({{double(INT_MIN), 2, 1}});
+        rig.bind();
+        rig.canvas->setVisibleTracks({0, 1}, 0);
+        QCOMPARE(rig.song.barCount(8), INT_MAX);
+        QCOMPARE(rig.canvas->scene->sceneRect().width(), 4 * (double(INT_MAX) + 8) * 64);
+        QCOMPARE(rig.canvas->caption->text(),
+                 QStringLiteral("Melodía · Do mayor · 2147483647 compases"));
+        QCOMPARE(ghostItems(*rig.canvas).size(), 1);
+        QVERIFY(ghostItems(*rig.canvas).first()->rect().y() > 0);
     }
 
     void rulerClick_StoppedStartsPlaybackThere()

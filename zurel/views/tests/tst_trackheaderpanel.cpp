@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -117,6 +118,8 @@ private slots:
     void rows_PerTrackKind();
     void rows_Texts();
     void values_NoteTrack();
+    void values_NoControlCouldSet_ShownAtSliderEnds_data();
+    void values_NoControlCouldSet_ShownAtSliderEnds();
     void volume_WritesFractionAsMixing();
     void edits_Signals_data();
     void edits_Signals();
@@ -260,6 +263,39 @@ void TrackHeaderPanelTest::values_NoteTrack()
     QCOMPARE(panel->instrumentSelector->currentInstrumentId(), QStringLiteral("gm_bajo"));
     QVERIFY(!panel->muteButton->isChecked());
     QCOMPARE(panel->volumeSlider->value(), 50);
+}
+
+void TrackHeaderPanelTest::values_NoControlCouldSet_ShownAtSliderEnds_data()
+{
+    QTest::addColumn<float>("value");
+    QTest::addColumn<int>("shown");
+    // A song built in code (or an old file) may hold what no slider can set.
+    QTest::newRow("infinity") << std::numeric_limits<float>::infinity() << 100;
+    QTest::newRow("minus infinity") << -std::numeric_limits<float>::infinity() << 0;
+    QTest::newRow("NaN") << std::numeric_limits<float>::quiet_NaN() << 0;
+    QTest::newRow("1e30") << 1e30f << 100;
+    QTest::newRow("-0.5") << -0.5f << 0;
+}
+
+void TrackHeaderPanelTest::values_NoControlCouldSet_ShownAtSliderEnds()
+{
+    QFETCH(float, value);
+    QFETCH(int, shown);
+    song->tracks[0].volume = value;
+    song->tracks[0].humanize.intensity = value;
+    song->audioTracks[0].volume = value;
+    song->audioTracks[0].clips = {clip(true, value)};
+    QSignalSpy edited(panel.get(), &TrackHeaderPanel::trackEdited);
+    QSignalSpy mixing(panel.get(), &TrackHeaderPanel::mixingChanged);
+
+    panel->showTrack(0);
+    QCOMPARE(panel->volumeSlider->value(), shown);
+    QCOMPARE(panel->humanizeSlider->value(), shown);
+    panel->showAudioTrack(0);
+    QCOMPARE(panel->volumeSlider->value(), shown);
+    QCOMPARE(panel->tuneSlider->value(), shown);
+    // Showing writes nothing back.
+    QCOMPARE(edited.count() + mixing.count(), 0);
 }
 
 void TrackHeaderPanelTest::volume_WritesFractionAsMixing()
