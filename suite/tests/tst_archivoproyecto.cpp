@@ -59,8 +59,8 @@ void TestArchivoProyecto::vistazoYLectura_data()
         << QByteArray("{\"name\": \"Canci\xC3\xB3n \\ud83c\\udfb5\"}") << legible
         << QString::fromUtf8("Canción \xF0\x9F\x8E\xB5") << "";
     QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"name\": \"Tema\"}") << legible << "Tema" << "";
-    QTest::newRow("name after nested values with quotes and braces")
-        << QByteArray(R"({"audioTracks": [{"clips": [{"f": "a}\"]{", "v": [1, -2.5e3, true, null, false]}]}],
+    QTest::newRow("top-level name after nested values, names and braces in texts")
+        << QByteArray(R"({"audioTracks": [{"clips": [{"f": "a}\"]{", "v": [1, -2.5e3, true, null, false]}], "name": "Voz"}],
                           "bpm": .5, "harmonyTrack": {"blocks": [], "muted": false}, "name": "Zamba"})")
         << legible << "Zamba" << "";
     QTest::newRow("no name") << QByteArray(R"({"bpm": 100})") << legible << QString() << "";
