@@ -41,6 +41,12 @@ QString estiloTarjeta(const murcano::AppInfo& app)
         .arg(colorTextoTarjeta(app.color), app.colorClaro, app.color);
 }
 
+// A damaged project still shows, under its own name when its file names it.
+QString textoDe(const murcano::ProyectoGuardado& proyecto)
+{
+    return proyecto.danado ? VistaApps::tr("%1 (dañado)").arg(proyecto.nombre) : proyecto.nombre;
+}
+
 } // namespace
 
 VistaApps::VistaApps(const QString& dirApp, QWidget* parent)
@@ -174,7 +180,13 @@ QListWidget* VistaApps::crearListaRecientes(const QStringList& claves)
 
     auto* lista = new QListWidget;
     for (const murcano::ArchivoReciente& entrada : std::as_const(entradas)) {
-        auto* fila = new QListWidgetItem(QFileInfo(entrada.ruta).fileName(), lista);
+        // A project that is gone cannot be opened, so it is left out; the file keeps the
+        // entry, and it shows again if its folder comes back.
+        const std::optional<murcano::ProyectoGuardado> proyecto =
+            murcano::proyectoEn(entrada.app, entrada.ruta);
+        if (!proyecto)
+            continue;
+        auto* fila = new QListWidgetItem(textoDe(*proyecto), lista);
         fila->setToolTip(entrada.ruta);
         fila->setData(Qt::UserRole, entrada.ruta);
         fila->setData(Qt::UserRole + 1, entrada.app);
@@ -183,7 +195,7 @@ QListWidget* VistaApps::crearListaRecientes(const QStringList& claves)
             fila->setBackground(QBrush(QColor(app->colorClaro)));
         }
     }
-    if (entradas.isEmpty()) {
+    if (lista->count() == 0) {
         agregarVacio(lista, tr("Todavía no hay nada reciente. Lo que abras o guardes va a "
                                "aparecer acá."));
     }
@@ -202,7 +214,7 @@ QListWidget* VistaApps::crearListaProyectos(const murcano::AppInfo& app)
         auto* fila = new QListWidgetItem(
             icono,
             QStringLiteral("%1    —    %2")
-                .arg(proyecto.nombre, proyecto.fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
+                .arg(textoDe(proyecto), proyecto.fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
             lista);
         fila->setToolTip(proyecto.ruta);
         fila->setData(Qt::UserRole, proyecto.ruta);
@@ -238,6 +250,12 @@ void VistaApps::abrirReciente(murcano::ArchivoReciente entrada)
     if (entrada.app.isEmpty()) {
         QMessageBox::warning(this, tr("Tolvara"),
                              tr("No se reconoce con qué app abrir este proyecto."));
+        return;
+    }
+    // Gone since the list was made: nothing to open, and the list catches up.
+    if (!murcano::proyectoEn(entrada.app, entrada.ruta)) {
+        if (sesion)
+            mostrarSesion(sesion);
         return;
     }
     // Only a started app makes the entry the newest recent of everyone.

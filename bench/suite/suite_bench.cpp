@@ -1,5 +1,6 @@
-// Times the launcher's saved-project scan over 1,000 music project folders and the cost of
-// one activity stamp (the launcher stamps every mouse and key event).
+// Times the launcher's saved-project scan over 1,000 music project folders, its recents
+// over 30 long songs (each named from its file) against parsing those files whole, and the
+// cost of one activity stamp (the launcher stamps every mouse and key event).
 #include "suite/proyectosguardados.h"
 #include "suite/sesion.h"
 
@@ -35,6 +36,25 @@ QByteArray projectJson(int n)
     const QJsonObject song{{"name", QStringLiteral("Canción %1").arg(n)}, {"bpm", 100},
                            {"tracks", QJsonArray{QJsonObject{{"notes", notes}}}}};
     return QJsonDocument(song).toJson();
+}
+
+// A long song as the editor writes it: the name comes before the tracks, which hold the bulk.
+QByteArray longSongJson(int n)
+{
+    QJsonArray tracks;
+    for (int t = 0; t < 13; ++t) {
+        QJsonArray notes;
+        for (int i = 0; i < 1500; ++i)
+            notes.append(QJsonObject{{"durationBeats", 0.5}, {"pitch", 48 + (i * 7 + t) % 36},
+                                     {"startBeat", i * 0.5}, {"velocity", 80 + i % 40}});
+        tracks.append(QJsonObject{{"instrumentId", "gm_piano"},
+                                  {"melodyBlocks", QJsonArray{QJsonObject{{"notes", notes}}}},
+                                  {"name", QStringLiteral("Pista %1").arg(t)}});
+    }
+    const QJsonObject song{{"app", "zurel"}, {"audioTracks", QJsonArray{}}, {"bpm", 96},
+                           {"formatVersion", 1}, {"harmonyTrack", QJsonObject{{"blocks", QJsonArray{}}}},
+                           {"name", QStringLiteral("Canción larga %1").arg(n)}, {"tracks", tracks}};
+    return QJsonDocument(song).toJson(QJsonDocument::Indented);
 }
 
 double median(std::vector<double> values)
@@ -76,6 +96,52 @@ int main(int argc, char** argv)
     std::printf("proyectosGuardados: %lld project folders, median %.2f ms, best %.2f ms (%d runs)\n",
                 static_cast<long long>(found), median(scans),
                 *std::min_element(scans.begin(), scans.end()), kScanRuns);
+
+    // The recents: 30 long songs, each looked up as the launcher lists it, against reading
+    // and parsing each file whole.
+    constexpr int kLongSongs = 30;
+    QStringList longFolders;
+    qint64 longBytes = 0;
+    for (int n = 0; n < kLongSongs; ++n) {
+        const QString folder = QStringLiteral("%1/Largas/cancion-%2")
+                                   .arg(orvane::platform::documentsFolder())
+                                   .arg(n);
+        QDir().mkpath(folder);
+        QFile file(folder + "/project.json");
+        const QByteArray text = longSongJson(n);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+        longBytes += text.size();
+        longFolders.append(folder);
+    }
+    std::vector<double> looks;
+    std::vector<double> parses;
+    for (int run = 0; run < kScanRuns; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        int named = 0;
+        for (const QString& folder : std::as_const(longFolders))
+            named += murcano::proyectoEn("zurel", folder).has_value() ? 1 : 0;
+        looks.push_back(timer.nsecsElapsed() / 1e6);
+        if (named != kLongSongs) {
+            std::fprintf(stderr, "only %d of %d long songs found\n", named, kLongSongs);
+            return 1;
+        }
+        timer.restart();
+        for (const QString& folder : std::as_const(longFolders)) {
+            QFile file(folder + "/project.json");
+            file.open(QIODevice::ReadOnly);
+            if (QJsonDocument::fromJson(file.readAll()).object().value("name").toString().isEmpty())
+                return 1;
+        }
+        parses.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::printf("recents of %d long songs (%.1f MB each): named from the file %.2f ms, "
+                "parsed whole %.2f ms (medians of %d runs, %.0fx)\n",
+                kLongSongs, double(longBytes) / kLongSongs / 1e6, median(looks), median(parses),
+                kScanRuns, median(parses) / std::max(median(looks), 1e-6));
 
     const std::unique_ptr<murcano::Sesion> session(murcano::Sesion::iniciar(
         murcano::ModoSesion::Standalone, QString(), "Grupo",

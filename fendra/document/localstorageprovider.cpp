@@ -6,13 +6,13 @@
 #include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "platform/platform.h"
+#include "suite/archivoproyecto.h"
 #include "suite/recientes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QIODevice>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUuid>
@@ -23,6 +23,7 @@ const QString kAppId = QStringLiteral("fendra");
 const QString kProjectFile = QStringLiteral("project.json");
 const QString kReferenceFile = QStringLiteral("reference.png");
 const QString kThumbnailFile = QStringLiteral("thumbnail.png");
+const QString kNameKey = QStringLiteral("projectName");
 // The id's part before the hyphen and the 8 hexadecimal digits, in bytes of the folder
 // name, as the music editor cuts its ids: file systems refuse names over 255 bytes.
 constexpr qsizetype kMaxIdBaseBytes = 40;
@@ -128,16 +129,23 @@ bool LocalStorageProvider::saveProject(const QString& id, const QJsonObject& pro
     return true;
 }
 
-QJsonObject LocalStorageProvider::loadProject(const QString& id, QImage* reference)
+QJsonObject LocalStorageProvider::loadProject(const QString& id, QImage* reference,
+                                              QString* error)
 {
     if (!isValidId(id))
         return QJsonObject();
     const QString dir = projectDir(id);
-    QFile file(dir + QLatin1Char('/') + kProjectFile);
-    if (!file.open(QIODevice::ReadOnly))
+    const QString file = dir + QLatin1Char('/') + kProjectFile;
+    QJsonObject project;
+    QString reason;
+    const murcano::EstadoArchivo state = murcano::ArchivoProyecto::leer(file, &project, &reason);
+    if (state == murcano::EstadoArchivo::Falta)
         return QJsonObject();
-    const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
+    if (state == murcano::EstadoArchivo::Danado && error) {
+        const QString name =
+            murcano::ArchivoProyecto::vistazo(file, kNameKey).nombre.value_or(id);
+        *error = tr("El proyecto «%1» está dañado y no se pudo abrir: %2.").arg(name, reason);
+    }
     if (reference)
         *reference = QImage(dir + QLatin1Char('/') + kReferenceFile);
     if (!project.isEmpty())
@@ -151,16 +159,16 @@ QList<ProjectInfo> LocalStorageProvider::listProjects()
     const QFileInfoList folders =
         QDir(root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
     for (const QFileInfo& folder : folders) {
-        QFile file(folder.absoluteFilePath() + QLatin1Char('/') + kProjectFile);
-        if (!file.open(QIODevice::ReadOnly))
+        // Only the name is read; the shapes that follow it can be long.
+        const murcano::VistazoProyecto look = murcano::ArchivoProyecto::vistazo(
+            folder.absoluteFilePath() + QLatin1Char('/') + kProjectFile, kNameKey);
+        if (look.estado == murcano::EstadoArchivo::Falta)
             continue;
-        const QJsonObject project = QJsonDocument::fromJson(file.readAll()).object();
-        file.close();
         ProjectInfo info;
         info.id = folder.fileName();
-        const QJsonValue name = project.value(QStringLiteral("projectName"));
-        info.name = name.isString() ? name.toString() : info.id;
-        info.modified = QFileInfo(file.fileName()).lastModified();
+        info.name = look.nombre.value_or(info.id);
+        info.modified = look.modificado;
+        info.damaged = look.estado == murcano::EstadoArchivo::Danado;
         info.thumbnail = QImage(folder.absoluteFilePath() + QLatin1Char('/') + kThumbnailFile);
         projects.append(info);
     }

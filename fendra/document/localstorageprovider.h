@@ -15,7 +15,8 @@ public:
     QString createProjectId(const QString& name) override;
     bool saveProject(const QString& id, const QJsonObject& project, const QImage& reference,
                      const QImage& thumbnail, QString* error = nullptr) override;
-    QJsonObject loadProject(const QString& id, QImage* reference) override;
+    QJsonObject loadProject(const QString& id, QImage* reference,
+                            QString* error = nullptr) override;
     bool deleteProject(const QString& id) override;
 
     // Not empty, not "." or "..", no "/", "\" or ":".

@@ -116,9 +116,10 @@ bool MainWindow::hasContent() const
 bool MainWindow::openProjectById(const QString& id)
 {
     QImage reference;
-    const QJsonObject project = storage->loadProject(id, &reference);
+    QString damage;
+    const QJsonObject project = storage->loadProject(id, &reference, &damage);
     if (project.isEmpty()) {
-        warn(tr("No se pudo abrir el proyecto."));
+        warn(damage.isEmpty() ? tr("No se pudo abrir el proyecto.") : damage);
         return false;
     }
     if (SelectionTool* tool = canvas->selectionTool())

@@ -57,7 +57,8 @@ void ProjectGallery::reload()
     if (!storage)
         return;
     for (const ProjectInfo& info : storage->listProjects()) {
-        auto* item = new QListWidgetItem(info.name, list);
+        auto* item = new QListWidgetItem(
+            info.damaged ? tr("%1 (dañado)").arg(info.name) : info.name, list);
         item->setData(Qt::UserRole, info.id);
         if (!info.thumbnail.isNull())
             item->setIcon(QIcon(QPixmap::fromImage(info.thumbnail)));

@@ -8,6 +8,7 @@
 #include <cstring>
 
 int runArchivoListaTests(int argc, char** argv);
+int runArchivoProyectoTests(int argc, char** argv);
 int runAuthFerusaTests(int argc, char** argv);
 int runCatalogoTests(int argc, char** argv);
 int runDirDatosTests(int argc, char** argv);
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
         runEnlacesTests,
         runAuthFerusaTests,
         runCatalogoTests,
+        runArchivoProyectoTests,
         runProyectosTests,
     });
 }

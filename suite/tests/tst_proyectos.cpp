@@ -47,6 +47,16 @@ QStringList nombres(const QList<ProyectoGuardado>& proyectos)
     return lista;
 }
 
+QStringList danados(const QList<ProyectoGuardado>& proyectos)
+{
+    QStringList lista;
+    for (const ProyectoGuardado& p : proyectos) {
+        if (p.danado)
+            lista.append(p.nombre);
+    }
+    return lista;
+}
+
 } // namespace
 
 class TestProyectos : public QObject
@@ -63,12 +73,14 @@ private slots:
     void lurdeo_unaListaDeDosCarpetas();
     void sinCarpetaOAppDesconocida_listaVacia_data();
     void sinCarpetaOAppDesconocida_listaVacia();
+    void proyectoEn_comoLoListaElEscaneo_data();
+    void proyectoEn_comoLoListaElEscaneo();
 };
 
 void TestProyectos::init()
 {
     const QStringList carpetas{"Zurel", "Fendra", "Carvilo", "Quibel", "Dontra", "Yesmar",
-                               "Belquin", "Tolvara"};
+                               "Belquin", "Tolvara", "Otra"};
     for (const QString& carpeta : carpetas)
         QDir(documentos() + "/" + carpeta).removeRecursively();
 }
@@ -91,9 +103,11 @@ void TestProyectos::zurel_nombresFechasYOrden()
     // When the launcher lists them
     const QList<ProyectoGuardado> proyectos = murcano::proyectosGuardados("zurel");
 
-    // Then only folders with a marker, newest first, named from the marker or the folder
+    // Then only folders with a marker, newest first, named from the marker or the folder,
+    // the ones whose marker does not read as an object marked
     QCOMPARE(nombres(proyectos),
              (QStringList{"Salsa", "p-blanco", "p-numero", "p-lista", "p-roto", "Cumbia"}));
+    QCOMPARE(danados(proyectos), (QStringList{"p-lista", "p-roto"}));
     QCOMPARE(proyectos[0].fecha, momento(900));
     QCOMPARE(proyectos[0].ruta, QFileInfo(base + "/p-tocado").absoluteFilePath());
     QCOMPARE(proyectos[1].fecha, momento(300));
@@ -178,6 +192,68 @@ void TestProyectos::sinCarpetaOAppDesconocida_listaVacia()
     QVERIFY(carpetaProyecto(documentos() + "/Fendra/proyectos/d", "project.json", "{}", momento(1)));
     QVERIFY(archivoProyecto(documentos() + "/Dontra/x.dtr", momento(1)));
     QVERIFY(murcano::proyectosGuardados(app).isEmpty());
+}
+
+void TestProyectos::proyectoEn_comoLoListaElEscaneo_data()
+{
+    QTest::addColumn<QString>("app");
+    QTest::addColumn<QString>("ruta");     // under the documents folder
+    QTest::addColumn<QString>("marcador"); // written inside `ruta` when not empty
+    QTest::addColumn<QByteArray>("contenido");
+    QTest::addColumn<QString>("nombre"); // null: gone
+    QTest::addColumn<bool>("danado");
+
+    QTest::newRow("song") << "zurel" << "/Zurel/canci_n_del_r_o" << "project.json"
+                          << QByteArray(R"({"name": " Canción del río "})") << "Canción del río" << false;
+    QTest::newRow("drawing") << "fendra" << "/Fendra/proyectos/mi-casa-8d7d0e9b" << "project.json"
+                             << QByteArray(R"({"app": "fendra", "projectName": "Mi casa"})") << "Mi casa" << false;
+    QTest::newRow("song cut short") << "zurel" << "/Zurel/tema" << "project.json"
+                                    << QByteArray(R"({"name": "Tema", "tracks": [)") << "Tema" << true;
+    QTest::newRow("drawing as an array") << "fendra" << "/Fendra/proyectos/casa-1" << "project.json"
+                                         << QByteArray("[]") << "casa-1" << true;
+    QTest::newRow("song folder without its file") << "zurel" << "/Zurel/sin-archivo" << "" << QByteArray()
+                                                  << QString() << false;
+    QTest::newRow("song folder gone") << "zurel" << "/Zurel/borrada" << "-" << QByteArray() << QString() << false;
+    QTest::newRow("file app") << "dontra" << "/Dontra/informe.final.dtr" << "-" << QByteArray()
+                              << "informe.final" << false;
+    QTest::newRow("folder app without marker") << "lurdeo" << "/Tolvara/Lurdeo/Video/paseo" << "" << QByteArray()
+                                               << "paseo" << false;
+    QTest::newRow("app outside the catalogue") << "otra" << "/Otra/cosa.txt" << "-" << QByteArray()
+                                               << "cosa.txt" << false;
+}
+
+void TestProyectos::proyectoEn_comoLoListaElEscaneo()
+{
+    QFETCH(QString, app);
+    QFETCH(QString, ruta);
+    QFETCH(QString, marcador);
+    QFETCH(QByteArray, contenido);
+    QFETCH(QString, nombre);
+    QFETCH(bool, danado);
+
+    // Given the project as the app left it ("-": a plain file, or nothing for a gone folder)
+    const QString completa = documentos() + ruta;
+    if (marcador == QLatin1String("-")) {
+        if (!nombre.isNull())
+            QVERIFY(archivoProyecto(completa, momento(5)));
+    } else {
+        QVERIFY(carpetaProyecto(completa, marcador, contenido, momento(5)));
+    }
+
+    const std::optional<ProyectoGuardado> proyecto = murcano::proyectoEn(app, completa);
+    QCOMPARE(proyecto.has_value(), !nombre.isNull());
+    if (!proyecto)
+        return;
+    QCOMPARE(proyecto->nombre, nombre);
+    QCOMPARE(proyecto->danado, danado);
+    QCOMPARE(proyecto->ruta, completa);
+    // The saved-project scan of the same app says the same
+    for (const ProyectoGuardado& listado : murcano::proyectosGuardados(app)) {
+        if (listado.ruta == QFileInfo(completa).absoluteFilePath()) {
+            QCOMPARE(listado.nombre, nombre);
+            QCOMPARE(listado.danado, danado);
+        }
+    }
 }
 
 int runProyectosTests(int argc, char** argv)

@@ -135,9 +135,14 @@ bool escribirRecientes(const QString& clave, const QList<murcano::ArchivoRecient
 
 QString crearProyectoZurel(const QString& id, const QString& nombre)
 {
-    const QString carpeta = orvane::platform::documentsFolder() + QStringLiteral("/Zurel/") + id;
-    escribirArchivo(carpeta + QStringLiteral("/project.json"),
-                    QJsonDocument(QJsonObject{{QStringLiteral("name"), nombre}}).toJson());
+    return crearCarpetaProyecto(QStringLiteral("Zurel/") + id,
+                                QJsonDocument(QJsonObject{{QStringLiteral("name"), nombre}}).toJson());
+}
+
+QString crearCarpetaProyecto(const QString& relativa, const QByteArray& contenido)
+{
+    const QString carpeta = orvane::platform::documentsFolder() + QLatin1Char('/') + relativa;
+    escribirArchivo(carpeta + QStringLiteral("/project.json"), contenido);
     return carpeta;
 }
 

@@ -53,5 +53,9 @@ bool escribirRecientes(const QString& clave, const QList<murcano::ArchivoRecient
 // project.json; returns its path.
 QString crearProyectoZurel(const QString& id, const QString& nombre);
 
+// A folder at `relativa` under the documents folder with "project.json" holding
+// `contenido`; returns its path.
+QString crearCarpetaProyecto(const QString& relativa, const QByteArray& contenido = "{}");
+
 // Fixes the suite library's clock at `instante`; the clock moves only through this call.
 void fijarReloj(const QDateTime& instante);

@@ -11,6 +11,8 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -158,9 +160,13 @@ private slots:
     void recientes_mezcla()
     {
         // Given two members who share a file and one spelled with other letter case
-        QVERIFY(escribirRecientes(kAna.id, {reciente("/p/tema", "zurel", 10), reciente("/p/dibujo", "fendra", 5)}));
-        QVERIFY(escribirRecientes(kLuis.id, {reciente("/p/tema", "fendra", 30), reciente("/p/Dibujo", "otra", 20),
-                                             reciente("/p/viejo/", "zurel", 1)}));
+        const QString tema = crearCarpetaProyecto("p/tema");
+        const QString dibujo = crearCarpetaProyecto("p/dibujo");
+        const QString dibujoMayuscula = crearCarpetaProyecto("p/Dibujo");
+        const QString viejo = crearCarpetaProyecto("p/viejo/");
+        QVERIFY(escribirRecientes(kAna.id, {reciente(tema, "zurel", 10), reciente(dibujo, "fendra", 5)}));
+        QVERIFY(escribirRecientes(kLuis.id, {reciente(tema, "fendra", 30), reciente(dibujoMayuscula, "otra", 20),
+                                             reciente(viejo, "zurel", 1)}));
         CarpetaLanzador lanzador;
         VistaApps vista(lanzador.ruta());
         auto sesion = nuevaSesion({kAna, kLuis});
@@ -169,13 +175,13 @@ private slots:
         // Then one row per path, the earlier member's entry kept, latest first
         QListWidget* lista = pagina(vista, 0);
         QCOMPARE(pestanas(vista).value(0), QStringLiteral("Recientes"));
-        QCOMPARE(rutas(lista), (QStringList{"/p/Dibujo", "/p/tema", "/p/dibujo", "/p/viejo/"}));
-        QListWidgetItem* tema = lista->item(1);
-        QCOMPARE(tema->text(), QStringLiteral("tema"));
-        QCOMPARE(tema->toolTip(), QStringLiteral("/p/tema"));
-        QCOMPARE(tema->data(Qt::UserRole + 1).toString(), QStringLiteral("zurel"));
-        QCOMPARE(tema->background().color(), QColor(murcano::appPorId("zurel")->colorClaro));
-        QVERIFY(!tema->icon().isNull());
+        QCOMPARE(rutas(lista), (QStringList{dibujoMayuscula, tema, dibujo, viejo}));
+        QListWidgetItem* fila = lista->item(1);
+        QCOMPARE(fila->text(), QStringLiteral("tema"));
+        QCOMPARE(fila->toolTip(), tema);
+        QCOMPARE(fila->data(Qt::UserRole + 1).toString(), QStringLiteral("zurel"));
+        QCOMPARE(fila->background().color(), QColor(murcano::appPorId("zurel")->colorClaro));
+        QVERIFY(!fila->icon().isNull());
         // An app outside the catalogue: no icon, no background
         QListWidgetItem* ajeno = lista->item(0);
         QVERIFY(ajeno->icon().isNull());
@@ -227,17 +233,110 @@ private slots:
         QVERIFY(!fila->icon().isNull());
     }
 
+    void proyectos_nombreDanoYBorrado_data()
+    {
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QString>("cambio");       // "nada", "escribir" or "borrar"
+        QTest::addColumn<QByteArray>("contenido"); // what "escribir" leaves in project.json
+        QTest::addColumn<QString>("texto");        // the row in both lists; empty: no row
+
+        // The song and the drawing of the issue's folder names.
+        struct Obra { const char* app; const char* prefijo; const char* clave; const char* nombre; const char* carpeta; };
+        const Obra obras[] = {{"zurel", "cancion", "name", "Canción del río", "canci_n_del_r_o"},
+                              {"fendra", "dibujo", "projectName", "Mi casa", "mi-casa-8d7d0e9b"}};
+        for (const Obra& obra : obras) {
+            const QString nombre = QString::fromUtf8(obra.nombre);
+            const QString carpeta = QString::fromUtf8(obra.carpeta);
+            const auto fila = [&](const char* caso) -> QTestData& {
+                return QTest::newRow(qPrintable(QStringLiteral("%1-%2").arg(obra.prefijo, caso))) << obra.app;
+            };
+            const QByteArray clave = QByteArray("\"") + obra.clave + "\": ";
+            fila("con-nombre") << "nada" << QByteArray() << nombre;
+            fila("nombre-cambiado") << "escribir" << "{" + clave + "\"Otro nombre\", \"x\": []}" << "Otro nombre";
+            fila("carpeta-borrada") << "borrar" << QByteArray() << "";
+            fila("archivo-cortado") << "escribir" << "{" + clave + "\"" + obra.nombre + "\", \"z\": [{\"a\": ["
+                            << nombre + " (dañado)";
+            fila("json-roto") << "escribir" << "{\"app\": 1 " + clave + "\"" + obra.nombre + "\"}"
+                              << carpeta + " (dañado)";
+            fila("lista") << "escribir" << "[{" + clave + "\"" + obra.nombre + "\"}]" << carpeta + " (dañado)";
+            fila("archivo-vacio") << "escribir" << QByteArray() << carpeta + " (dañado)";
+        }
+    }
+
+    void proyectos_nombreDanoYBorrado()
+    {
+        QFETCH(QString, app);
+        QFETCH(QString, cambio);
+        QFETCH(QByteArray, contenido);
+        QFETCH(QString, texto);
+
+        // Given a named project of the app, recent for Ana, on the screen
+        CarpetaLanzador lanzador;
+        QVERIFY(lanzador.instalar(QStringLiteral("zurel")));
+        QVERIFY(lanzador.instalar(QStringLiteral("fendra")));
+        const bool esCancion = app == QLatin1String("zurel");
+        const QString carpeta = esCancion
+            ? crearCarpetaProyecto("Zurel/canci_n_del_r_o",
+                                   R"({"app": "zurel", "bpm": 100, "name": "Canción del río", "tracks": []})")
+            : crearCarpetaProyecto("Fendra/proyectos/mi-casa-8d7d0e9b",
+                                   R"({"app": "fendra", "projectName": "Mi casa", "shapes": []})");
+        const ArchivoReciente entrada = reciente(carpeta, app, 0);
+        QVERIFY(escribirRecientes(kAna.id, {entrada}));
+        VistaApps vista(lanzador.ruta());
+        auto sesion = nuevaSesion({kAna});
+        vista.mostrarSesion(sesion.get());
+        QCOMPARE(pagina(vista, 0)->count(), 1);
+
+        // When the project changes on disk while the launcher waits
+        if (cambio == QLatin1String("borrar")) {
+            QVERIFY(QDir(carpeta).removeRecursively());
+            // a row left from before: opening it starts nothing, and the screen catches up
+            activar(pagina(vista, 0), 0);
+        } else {
+            if (cambio == QLatin1String("escribir")) {
+                QFile archivo(carpeta + QStringLiteral("/project.json"));
+                QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                QCOMPARE(archivo.write(contenido), contenido.size());
+            }
+            emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        }
+
+        // Then the recents and the app's tab show it under its own name, marked when damaged,
+        // and a gone project in neither
+        QListWidget* recientes = pagina(vista, 0);
+        QListWidget* guardados = pagina(vista, pestanas(vista).indexOf(esCancion ? "Zurel" : "Fendra"));
+        if (texto.isEmpty()) {
+            QCOMPARE(rutas(recientes), QStringList{QString()});
+            QCOMPARE(rutas(guardados), QStringList{QString()});
+            QVERIFY(!lanzador.argumentos(app).has_value());
+            QCOMPARE(murcano::Recientes::listar(kAna.id).value(0).ultimoUso, entrada.ultimoUso);
+            return;
+        }
+        QCOMPARE(recientes->count(), 1);
+        QCOMPARE(recientes->item(0)->text(), texto);
+        QCOMPARE(recientes->item(0)->data(Qt::UserRole).toString(), carpeta);
+        QCOMPARE(guardados->count(), 1);
+        QVERIFY2(guardados->item(0)->text().startsWith(texto + QStringLiteral("    —    ")),
+                 qPrintable(guardados->item(0)->text()));
+
+        // When it is opened, a damaged one too: its editor says why
+        activar(recientes, 0);
+        QTRY_VERIFY(lanzador.argumentos(app).has_value());
+        QCOMPARE(*lanzador.argumentos(app), (QStringList{"--proyecto", QFileInfo(carpeta).fileName()}));
+    }
+
     void argumentos_data()
     {
         QTest::addColumn<QString>("como"); // "tarjeta", "proyecto", "reciente"
         QTest::addColumn<QString>("ruta");
         QTest::addColumn<QStringList>("esperados");
 
+        // Recent paths are under the documents folder.
         QTest::newRow("tarjeta-sin-argumentos") << "tarjeta" << "" << QStringList{};
         QTest::newRow("proyecto") << "proyecto" << "" << QStringList{"--proyecto", "p-7"};
-        QTest::newRow("reciente-carpeta") << "reciente" << "/obras/Mi tema" << QStringList{"--proyecto", "Mi tema"};
-        QTest::newRow("reciente-barra-final") << "reciente" << "/obras/tema/" << QStringList{"--proyecto", ""};
-        QTest::newRow("reciente-con-comillas") << "reciente" << "/o/a'b; rm -rf x" << QStringList{"--proyecto", "a'b; rm -rf x"};
+        QTest::newRow("reciente-carpeta") << "reciente" << "obras/Mi tema" << QStringList{"--proyecto", "Mi tema"};
+        QTest::newRow("reciente-barra-final") << "reciente" << "obras/tema/" << QStringList{"--proyecto", ""};
+        QTest::newRow("reciente-con-comillas") << "reciente" << "o/a'b; rm -rf x" << QStringList{"--proyecto", "a'b; rm -rf x"};
     }
 
     void argumentos()
@@ -252,7 +351,7 @@ private slots:
         if (como == QLatin1String("proyecto"))
             crearProyectoZurel(QStringLiteral("p-7"), QStringLiteral("Cumbia"));
         if (como == QLatin1String("reciente"))
-            QVERIFY(escribirRecientes(kAna.id, {reciente(ruta, "zurel", 0)}));
+            QVERIFY(escribirRecientes(kAna.id, {reciente(crearCarpetaProyecto(ruta), "zurel", 0)}));
         VistaApps vista(lanzador.ruta());
         auto sesion = nuevaSesion({kAna});
         vista.mostrarSesion(sesion.get());
@@ -275,7 +374,7 @@ private slots:
         CarpetaLanzador lanzador;
         QVERIFY(lanzador.instalar(QStringLiteral("zurel")));
         const QString carpeta = crearProyectoZurel(QStringLiteral("p-9"), QStringLiteral("Zamba"));
-        QVERIFY(escribirRecientes(kLuis.id, {reciente("/p/otro", "zurel", 0)}));
+        QVERIFY(escribirRecientes(kLuis.id, {reciente(crearCarpetaProyecto("p/otro"), "zurel", 0)}));
         VistaApps vista(lanzador.ruta());
         auto sesion = nuevaSesion({kAna, kLuis});
         vista.mostrarSesion(sesion.get());
@@ -302,7 +401,9 @@ private slots:
     void abrir_appNoInstalada_avisaYNoRegistra()
     {
         CarpetaLanzador lanzador;
-        QVERIFY(escribirRecientes(kAna.id, {reciente("/p/dibujo", "fendra", 5), reciente("/p/tema", "zurel", 0)}));
+        const QString dibujo = crearCarpetaProyecto("Fendra/proyectos/dibujo");
+        QVERIFY(escribirRecientes(kAna.id, {reciente(dibujo, "fendra", 5),
+                                            reciente(crearProyectoZurel("tema", "Tema"), "zurel", 0)}));
         VistaApps vista(lanzador.ruta());
         auto sesion = nuevaSesion({kAna});
         vista.mostrarSesion(sesion.get());
@@ -318,13 +419,15 @@ private slots:
         activar(pagina(vista, 0), 1);
 
         QCOMPARE(aviso, QStringLiteral("Tolvara|No se pudo abrir Zurel."));
-        QCOMPARE(murcano::Recientes::listar(kAna.id).first().ruta, QStringLiteral("/p/dibujo"));
+        QCOMPARE(murcano::Recientes::listar(kAna.id).first().ruta, dibujo);
     }
 
     void abrir_appDesconocida_nadaNiSeRegistra()
     {
         CarpetaLanzador lanzador;
-        QVERIFY(escribirRecientes(kAna.id, {reciente("/p/a", "zurel", 5), reciente("/p/b", "desconocida", 0)}));
+        const QString a = crearProyectoZurel("a", "A");
+        QVERIFY(escribirRecientes(kAna.id, {reciente(a, "zurel", 5),
+                                            reciente(crearCarpetaProyecto("Otra/b"), "desconocida", 0)}));
         VistaApps vista(lanzador.ruta());
         auto sesion = nuevaSesion({kAna});
         vista.mostrarSesion(sesion.get());
@@ -336,7 +439,8 @@ private slots:
         activar(pagina(vista, 0), 1);
         QTest::qWait(400);
         QVERIFY(!aviso);
-        QCOMPARE(murcano::Recientes::listar(kAna.id).first().ruta, QStringLiteral("/p/a"));
+        QCOMPARE(pagina(vista, 0)->count(), 2);
+        QCOMPARE(murcano::Recientes::listar(kAna.id).first().ruta, a);
     }
 
     void abrir_sinApp_avisa()
@@ -381,13 +485,14 @@ private slots:
 
         // Another app gets installed and a file saved while the launcher was in the background
         QVERIFY(lanzador.instalar(QStringLiteral("fendra")));
-        QVERIFY(escribirRecientes(kAna.id, {reciente("/p/nuevo", "fendra", 0)}));
+        const QString nuevo = crearCarpetaProyecto("Fendra/proyectos/nuevo");
+        QVERIFY(escribirRecientes(kAna.id, {reciente(nuevo, "fendra", 0)}));
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
 
         QCOMPARE(pestanas(vista), (QStringList{"Recientes", "Carvilo", "Fendra", "Zurel"}));
         QCOMPARE(tabs->currentIndex(), actual);
         QCOMPARE(tabs->tabText(actual), despues);
-        QCOMPARE(rutas(pagina(vista, 0)), QStringList{"/p/nuevo"});
+        QCOMPARE(rutas(pagina(vista, 0)), QStringList{nuevo});
         // Cards keep the state they got when the screen was built
         QVERIFY(!vista.findChild<QToolButton*>(QStringLiteral("tarjeta_fendra"))->isEnabled());
     }
@@ -403,7 +508,7 @@ private slots:
         QCOMPARE(pedido.count(), 1);
 
         sesion.reset(); // the main window releases the session
-        QVERIFY(escribirRecientes(kAna.id, {reciente("/p/despues", "zurel", 0)}));
+        QVERIFY(escribirRecientes(kAna.id, {reciente(crearProyectoZurel("despues", "Después"), "zurel", 0)}));
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         QTest::qWait(50);
         QCOMPARE(rutas(pagina(vista, 0)), QStringList{QString()}); // still the old placeholder

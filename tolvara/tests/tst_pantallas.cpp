@@ -10,6 +10,7 @@
 #include "tolvara/vistalogin.h"
 #include "tolvara/vistaperfiles.h"
 
+#include "platform/platform.h"
 #include "suite/catalogo.h"
 #include "suite/perfiles.h"
 
@@ -210,11 +211,19 @@ private slots:
         QVERIFY(guardarSesion(murcano::ModoSesion::Ferusa,
                               {{QStringLiteral("u-1"), QStringLiteral("Ana"), QString()},
                                {QStringLiteral("u-2"), QStringLiteral("Luis"), QString()}}));
-        murcano::ArchivoReciente entrada;
-        entrada.ruta = tema;
-        entrada.app = QStringLiteral("zurel");
-        entrada.ultimoUso = QDateTime::currentDateTime();
-        QVERIFY(escribirRecientes(QStringLiteral("u-1"), {entrada}));
+        // Recent: a named song, a drawing whose file was cut short and a song deleted since
+        const QString dibujo = crearCarpetaProyecto("Fendra/proyectos/mi-casa-8d7d0e9b",
+                                                    R"({"projectName": "Mi casa", "shapes": [{"x": )");
+        const QString borrada = orvane::platform::documentsFolder() + "/Zurel/canci_n_del_r_o";
+        QList<murcano::ArchivoReciente> entradas;
+        for (const auto& [ruta, app] : {std::pair{tema, "zurel"}, {dibujo, "fendra"}, {borrada, "zurel"}}) {
+            murcano::ArchivoReciente entrada;
+            entrada.ruta = ruta;
+            entrada.app = QString::fromLatin1(app);
+            entrada.ultimoUso = QDateTime::currentDateTime().addSecs(-60 * entradas.size());
+            entradas.append(entrada);
+        }
+        QVERIFY(escribirRecientes(QStringLiteral("u-1"), entradas));
 
         VentanaLauncher ventana(lanzador.ruta());
         mostrar(ventana);
@@ -238,10 +247,15 @@ private slots:
         auto* recientes = vista->findChild<QTabWidget*>(QStringLiteral("pestanas"));
         QCOMPARE(recientes->count(), 3);
         auto* lista = qobject_cast<QListWidget*>(recientes->widget(0));
-        QCOMPARE(lista->item(0)->text(), QStringLiteral("p-1"));
-        const QRect fila = lista->visualItemRect(lista->item(0))
-                               .translated(lista->viewport()->mapToGlobal(QPoint(0, 0)));
-        QVERIFY(hayColor(pantalla, fila, QColor(murcano::appPorId("zurel")->colorClaro)));
+        QCOMPARE(lista->count(), 2);
+        QCOMPARE(lista->item(0)->text(), QStringLiteral("Cumbia del patio"));
+        QCOMPARE(lista->item(1)->text(), QStringLiteral("Mi casa (dañado)"));
+        for (int i = 0; i < lista->count(); ++i) {
+            const QRect fila = lista->visualItemRect(lista->item(i))
+                                   .translated(lista->viewport()->mapToGlobal(QPoint(0, 0)));
+            const char* app = i == 0 ? "zurel" : "fendra";
+            QVERIFY2(hayColor(pantalla, fila, QColor(murcano::appPorId(app)->colorClaro)), app);
+        }
     }
 
     void pantalla_avisoDanado()

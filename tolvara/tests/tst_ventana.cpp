@@ -485,7 +485,10 @@ private slots:
 
         // When she opens each editor from its card and saves a work in it
         const QStringList apps{QStringLiteral("zurel"), QStringLiteral("fendra")};
-        const QStringList trabajos{QStringLiteral("/docs/Zurel/tema-1"), QStringLiteral("/docs/Fendra/proyectos/dibujo-1")};
+        const QStringList nombres{QStringLiteral("Tema 1"), QStringLiteral("Dibujo 1")};
+        const QStringList trabajos{
+            crearCarpetaProyecto("Zurel/tema-1", R"({"name": "Tema 1"})"),
+            crearCarpetaProyecto("Fendra/proyectos/dibujo-1", R"({"projectName": "Dibujo 1"})")};
         for (int i = 0; i < apps.size(); ++i) {
             QTest::mouseClick(ventana.findChild<QToolButton*>(QStringLiteral("tarjeta_") + apps.at(i)),
                               Qt::LeftButton);
@@ -505,7 +508,7 @@ private slots:
                           + QStringLiteral("/argumentos.txt"));
             QListWidget* lista = qobject_cast<QListWidget*>(
                 ventana.findChild<QTabWidget*>(QStringLiteral("pestanas"))->widget(0));
-            QList<QListWidgetItem*> filas = lista->findItems(QFileInfo(trabajos.at(i)).fileName(), Qt::MatchExactly);
+            QList<QListWidgetItem*> filas = lista->findItems(nombres.at(i), Qt::MatchExactly);
             QCOMPARE(filas.size(), 1);
             lista->setCurrentItem(filas.first());
             QTest::keyClick(lista, Qt::Key_Return);

@@ -6,14 +6,14 @@
 #include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "platform/platform.h"
+#include "suite/archivoproyecto.h"
 #include "suite/recientes.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonParseError>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -31,18 +31,11 @@ bool entryExists(const QString& path)
     return info.exists() || info.isSymLink();
 }
 
-// The parsed "project.json" of a folder; false when it cannot be read or is not an object.
-bool readProjectObject(const QString& folder, QJsonObject* object)
+const QString kNameKey = QStringLiteral("name");
+
+QString tr(const char* text)
 {
-    QFile file(folder + QLatin1Char('/') + kProjectFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    *object = document.object();
-    return true;
+    return QCoreApplication::translate("LocalStorageProvider", text);
 }
 
 // Older versions kept projects in the application data folder. Names already taken under
@@ -107,27 +100,36 @@ QList<ProjectInfo> LocalStorageProvider::listProjects()
         QDir(m_root).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
     for (const QFileInfo& folder : folders) {
         const QString path = m_root + QLatin1Char('/') + folder.fileName();
-        QJsonObject object;
-        if (!readProjectObject(path, &object))
+        // Only the name is read, so a long song does not slow the list down.
+        const murcano::VistazoProyecto look =
+            murcano::ArchivoProyecto::vistazo(path + QLatin1Char('/') + kProjectFile, kNameKey);
+        if (look.estado == murcano::EstadoArchivo::Falta)
             continue;
         ProjectInfo info;
         info.id = folder.fileName();
-        const QJsonValue name = object.value(QStringLiteral("name"));
-        info.name = name.isString() ? name.toString() : info.id;
-        info.modified = QFileInfo(path + QLatin1Char('/') + kProjectFile).lastModified();
+        info.name = look.nombre.value_or(info.id);
+        info.modified = look.modificado;
         info.folder = path;
+        info.damaged = look.estado == murcano::EstadoArchivo::Danado;
         projects.append(info);
     }
     return projects;
 }
 
-Project* LocalStorageProvider::loadProject(const QString& id, QObject* parent)
+Project* LocalStorageProvider::loadProject(const QString& id, QObject* parent, QString* error)
 {
     if (!isAcceptedId(id))
         return nullptr;
     const QString folder = projectFolder(id);
+    const QString file = folder + QLatin1Char('/') + kProjectFile;
     QJsonObject object;
-    if (!readProjectObject(folder, &object))
+    QString reason;
+    const murcano::EstadoArchivo state = murcano::ArchivoProyecto::leer(file, &object, &reason);
+    if (state == murcano::EstadoArchivo::Danado && error) {
+        const QString name = murcano::ArchivoProyecto::vistazo(file, kNameKey).nombre.value_or(id);
+        *error = tr("La obra «%1» está dañada y no la pude abrir: %2.").arg(name, reason);
+    }
+    if (state != murcano::EstadoArchivo::Legible)
         return nullptr;
     murcano::Recientes::registrarEnSesionActiva(folder, kAppId, false);
     return Project::fromJson(object, parent);

@@ -12,7 +12,7 @@ public:
     explicit LocalStorageProvider(const QString& root);
 
     QList<ProjectInfo> listProjects() override;
-    Project* loadProject(const QString& id, QObject* parent) override;
+    Project* loadProject(const QString& id, QObject* parent, QString* error = nullptr) override;
     bool saveProject(const QString& id, const Project& project) override;
     bool deleteProject(const QString& id) override;
     QString createProjectId(const QString& name) override;

@@ -92,8 +92,10 @@ void MainWindow::openProjectDialog()
     layout->addWidget(new QLabel(tr("Obras guardadas:"), &dialog));
     auto* list = new QListWidget(&dialog);
     for (const ProjectInfo& info : projects) {
+        // A damaged song stays listed, so it can be opened to hear why, or deleted.
+        const QString name = info.damaged ? tr("%1 (dañada)").arg(info.name) : info.name;
         auto* row = new QListWidgetItem(
-            tr("%1  ·  %2").arg(info.name, info.modified.toString(QStringLiteral("dd/MM/yyyy"))),
+            tr("%1  ·  %2").arg(name, info.modified.toString(QStringLiteral("dd/MM/yyyy"))),
             list);
         row->setData(Qt::UserRole, info.id);
     }
@@ -134,9 +136,11 @@ void MainWindow::deleteFromOpenDialog(QListWidget* list)
 
 void MainWindow::openProject(const QString& id)
 {
-    Project* loaded = storage->loadProject(id, this);
+    QString damage;
+    Project* loaded = storage->loadProject(id, this, &damage);
     if (!loaded) {
-        QMessageBox::warning(this, tr("Abrir proyecto"), tr("No pude abrir el proyecto."));
+        QMessageBox::warning(this, tr("Abrir proyecto"),
+                             damage.isEmpty() ? tr("No pude abrir el proyecto.") : damage);
         return;
     }
     if (project)

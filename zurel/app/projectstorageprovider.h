@@ -14,6 +14,7 @@ struct ProjectInfo
     QString name;       // "name" of its "project.json", else the id
     QDateTime modified; // of "project.json"
     QString folder;     // full path of the project folder
+    bool damaged = false; // its "project.json" is there but does not read as a JSON object
 };
 
 // The music editor's project store. An id is one path segment (not empty, no "/" or "\",
@@ -23,10 +24,11 @@ class ProjectStorageProvider
 public:
     virtual ~ProjectStorageProvider() = default;
 
-    // Projects with a readable "project.json" object, newest folder first.
+    // Every folder with a "project.json", damaged ones marked, newest folder first.
     virtual QList<ProjectInfo> listProjects() = 0;
-    // A new project parented to `parent`; null for a refused id or an unreadable file.
-    virtual Project* loadProject(const QString& id, QObject* parent) = 0;
+    // A new project parented to `parent`; null for a refused id, a missing project or a
+    // damaged file. For a damaged one `error` says why, in Spanish; else it stays as it was.
+    virtual Project* loadProject(const QString& id, QObject* parent, QString* error = nullptr) = 0;
     // True only when the whole file was written; the previous save survives a failure.
     virtual bool saveProject(const QString& id, const Project& project) = 0;
     virtual bool deleteProject(const QString& id) = 0;

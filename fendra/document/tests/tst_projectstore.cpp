@@ -342,16 +342,23 @@ void TestProjectStore::listProjects_newestFirstBrokenAndMissing()
     QVERIFY(writeFile(dir.path() + "/vacio/notas.txt", "sin proyecto"));
     QVERIFY(QDir().mkpath(dir.path() + "/sinnombre"));
     QVERIFY(writeFile(dir.path() + "/sinnombre/project.json", R"({"projectName": 5})"));
+    QVERIFY(QDir().mkpath(dir.path() + "/cortado"));
+    QVERIFY(writeFile(dir.path() + "/cortado/project.json", R"({"projectName": "Mi casa", "shapes": [{)"));
     setFolderTime(dir.path() + "/antiguo", 1'600'000'000);
     setFolderTime(dir.path() + "/roto", 1'700'000'000);
     setFolderTime(dir.path() + "/reciente", 1'750'000'000);
     setFolderTime(dir.path() + "/sinnombre", 1'650'000'000);
+    setFolderTime(dir.path() + "/cortado", 1'550'000'000);
 
     const QList<ProjectInfo> projects = store.listProjects();
     QStringList ids;
-    for (const ProjectInfo& info : projects)
+    QStringList damaged;
+    for (const ProjectInfo& info : projects) {
         ids.append(info.id);
-    QCOMPARE(ids, (QStringList{"reciente", "roto", "sinnombre", "antiguo"}));
+        if (info.damaged)
+            damaged.append(info.name);
+    }
+    QCOMPARE(ids, (QStringList{"reciente", "roto", "sinnombre", "antiguo", "cortado"}));
     QCOMPARE(projects.at(0).name, QStringLiteral("El reciente"));
     QVERIFY(projects.at(0).thumbnail.isNull());
     QCOMPARE(projects.at(1).name, QStringLiteral("roto"));
@@ -360,9 +367,20 @@ void TestProjectStore::listProjects_newestFirstBrokenAndMissing()
     QCOMPARE(projects.at(3).thumbnail.size(), QSize(24, 18));
     QCOMPARE(projects.at(3).modified,
              QFileInfo(dir.path() + "/antiguo/project.json").lastModified());
+    // Broken files are listed marked, under the name they still give or their folder's
+    QCOMPARE(damaged, (QStringList{"roto", "Mi casa"}));
 
-    // The broken project cannot be opened.
-    QVERIFY(store.loadProject(QStringLiteral("roto"), nullptr).isEmpty());
+    // A broken project cannot be opened, and the store says why.
+    QString error;
+    QVERIFY(store.loadProject(QStringLiteral("roto"), nullptr, &error).isEmpty());
+    QCOMPARE(error, QStringLiteral("El proyecto «roto» está dañado y no se pudo abrir: "
+                                   "el archivo project.json tiene un error de formato en la línea 1."));
+    QVERIFY(store.loadProject(QStringLiteral("cortado"), nullptr, &error).isEmpty());
+    QCOMPARE(error, QStringLiteral("El proyecto «Mi casa» está dañado y no se pudo abrir: "
+                                   "el archivo project.json está cortado (le falta el final)."));
+    error.clear();
+    QVERIFY(store.loadProject(QStringLiteral("vacio"), nullptr, &error).isEmpty());
+    QVERIFY(error.isEmpty());
 }
 
 void TestProjectStore::deleteProject_removesTheFolder()

@@ -62,6 +62,8 @@ private slots:
     void newProject_alwaysAsks();
     void newProject_enterKeepsTheDrawing();
     void open_withoutNameShowsTheId();
+    void open_damagedSaysWhyAndKeepsTheDrawing_data();
+    void open_damagedSaysWhyAndKeepsTheDrawing();
     void artboard_presetsAndCustomSize_data();
     void artboard_presetsAndCustomSize();
     void exportSvg_writesOrWarns();
@@ -241,6 +243,49 @@ void TestProjectFlows::open_withoutNameShowsTheId()
     QVERIFY(!f.window->openProjectById(QStringLiteral("no-existe")));
     QVERIFY(warning->shown);
     QCOMPARE(f.window->projectId, QStringLiteral("sin-nombre"));
+}
+
+void TestProjectFlows::open_damagedSaysWhyAndKeepsTheDrawing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("warning");
+
+    const QString damaged = QStringLiteral("El proyecto «%1» está dañado y no se pudo abrir: el archivo project.json %2.");
+    QTest::newRow("cut after its name") << QByteArray(R"({"app": "fendra", "projectName": "Mi casa", "shapes": [{"type": )")
+                                        << damaged.arg("Mi casa", "está cortado (le falta el final)");
+    QTest::newRow("bad JSON") << QByteArray("{\n\"app\": \"fendra\",\n\"projectName\" \"Mi casa\"\n}")
+                              << damaged.arg("mi-casa-8d7d0e9b", "tiene un error de formato en la línea 3");
+    QTest::newRow("an array") << QByteArray(R"([{"projectName": "Mi casa"}])")
+                              << damaged.arg("mi-casa-8d7d0e9b", "no tiene la forma de un proyecto");
+    QTest::newRow("empty file") << QByteArray("") << damaged.arg("mi-casa-8d7d0e9b", "está vacío");
+}
+
+void TestProjectFlows::open_damagedSaysWhyAndKeepsTheDrawing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, warning);
+
+    // Given a drawing on the canvas and a stored project whose file got damaged
+    WindowFixture f;
+    f.addRectangle(QRectF(10, 10, 100, 100));
+    const QString file = localStore(*f.window).projectDir(QStringLiteral("mi-casa-8d7d0e9b"))
+                         + QStringLiteral("/project.json");
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    QCOMPARE(damaged.write(text), text.size());
+    damaged.close();
+
+    // When the launcher starts the editor on it
+    const auto said = answerModal(clickButton(QMessageBox::Ok));
+    QVERIFY(!f.window->openProjectById(QStringLiteral("mi-casa-8d7d0e9b")));
+
+    // Then it says why, and the drawing stays as it was
+    QVERIFY(said->shown);
+    QCOMPARE(said->title, QStringLiteral("Fendra"));
+    QCOMPARE(said->text, warning);
+    QVERIFY(f.window->projectId.isEmpty());
+    QCOMPARE(f.window->document->shapes().size(), 1);
 }
 
 void TestProjectFlows::artboard_presetsAndCustomSize_data()

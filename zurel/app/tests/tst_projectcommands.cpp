@@ -118,6 +118,8 @@ private slots:
     void openDialog_cancelChangesNothing();
     void openDialog_borrar_removesFolderAndRow();
     void openDialog_borrarOwnSong_makesItUnsaved();
+    void openDialog_namesFromFilesAndDamagedSaySo_data();
+    void openDialog_namesFromFilesAndDamagedSaySo();
     void openProject_badIds_warnAndKeepTheSong_data();
     void openProject_badIds_warnAndKeepTheSong();
 
@@ -535,6 +537,91 @@ void ProjectCommandsTest::openDialog_borrarOwnSong_makesItUnsaved()
     cancelAnyDialog(&log);
     QVERIFY(window->close()); // no content: closes without a question or a write
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void ProjectCommandsTest::openDialog_namesFromFilesAndDamagedSaySo_data()
+{
+    QTest::addColumn<QByteArray>("text"); // what is left in "vidala/project.json"; null: folder gone
+    QTest::addColumn<QString>("row");     // its row's name; empty: no row
+    QTest::addColumn<QString>("reason");  // why it cannot open; empty: it opens
+
+    const QString cut = QStringLiteral("el archivo project.json está cortado (le falta el final)");
+    QTest::newRow("as saved") << QByteArray("keep") << "Vidala" << "";
+    QTest::newRow("renamed on disk") << QByteArray(R"({"bpm": 90, "name": "Vidala del alba", "tracks": []})")
+                                     << "Vidala del alba" << "";
+    QTest::newRow("deleted") << QByteArray() << "" << "";
+    QTest::newRow("cut after its name") << QByteArray(R"({"bpm": 90, "name": "Vidala", "tracks": [{"melodyBlocks": [)")
+                                        << "Vidala (dañada)" << cut;
+    QTest::newRow("bad JSON before its name") << QByteArray("{\n  \"bpm\": 90\n  \"name\": \"Vidala\"\n}")
+                                              << "vidala (dañada)"
+                                              << "el archivo project.json tiene un error de formato en la línea 3";
+    QTest::newRow("an array") << QByteArray(R"([{"name": "Vidala"}])") << "vidala (dañada)"
+                              << "el archivo project.json no tiene la forma de un proyecto";
+    QTest::newRow("empty file") << QByteArray("") << "vidala (dañada)" << "el archivo project.json está vacío";
+}
+
+void ProjectCommandsTest::openDialog_namesFromFilesAndDamagedSaySo()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, row);
+    QFETCH(QString, reason);
+
+    // Given a stored song, and another one, changed on disk since they were saved
+    const auto window = makeWindow();
+    storeSong(window->storage, QStringLiteral("otra"), QStringLiteral("Otra"));
+    storeSong(window->storage, QStringLiteral("vidala"), QStringLiteral("Vidala"));
+    const QString folder = window->storage->projectFolder(QStringLiteral("vidala"));
+    if (text.isNull()) {
+        QVERIFY(QDir(folder).removeRecursively());
+    } else if (text != "keep") {
+        QFile file(folder + QStringLiteral("/project.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(text), text.size());
+    }
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const Project* song = window->project;
+
+    // When the open dialog lists them and the pupil opens that song's row
+    QStringList rows;
+    BoxLog log;
+    withOpenDialog([&](QDialog*, QListWidget* list, QDialogButtonBox* buttons) {
+        for (int i = 0; i < list->count(); ++i) {
+            rows.append(list->item(i)->text());
+            if (list->item(i)->data(Qt::UserRole).toString() == QStringLiteral("vidala"))
+                list->setCurrentRow(i);
+        }
+        if (!reason.isEmpty())
+            answerBox(QMessageBox::Ok, &log);
+        if (row.isEmpty())
+            buttons->button(QDialogButtonBox::Cancel)->click();
+        else
+            buttons->button(QDialogButtonBox::Open)->click();
+    });
+    window->openProjectDialog();
+
+    // Then the row shows the song's own name, marked when damaged, or is not there
+    QStringList expected{QStringLiteral("Otra  ·  %1").arg(today)};
+    if (!row.isEmpty())
+        expected.append(QStringLiteral("%1  ·  %2").arg(row, today));
+    rows.sort();
+    QCOMPARE(rows, expected);
+    if (row.isEmpty())
+        return;
+    if (reason.isEmpty()) {
+        QCOMPARE(window->currentProjectId, QStringLiteral("vidala"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Zurel — ") + row);
+        return;
+    }
+
+    // and a damaged one says why and leaves the song in place, from the dialog and from the
+    // launcher's "--proyecto" alike
+    const QString warning = QStringLiteral("Abrir proyecto|La obra «%1» está dañada y no la pude abrir: %2.")
+                                .arg(row.section(QStringLiteral(" (dañada)"), 0, 0), reason);
+    answerBox(QMessageBox::Ok, &log);
+    window->openProjectById(QStringLiteral("vidala"));
+    QCOMPARE(log.entries(), (QStringList{warning, warning}));
+    QCOMPARE(window->project, song);
+    QVERIFY(window->currentProjectId.isEmpty());
 }
 
 void ProjectCommandsTest::openProject_badIds_warnAndKeepTheSong_data()

@@ -148,7 +148,7 @@ private slots:
     void refusedId_touchesNothing();
     void projectFolder_emptyId_isRoot();
 
-    void listProjects_skipsUnreadableAndNamesByFolder();
+    void listProjects_marksDamagedAndNamesByFolder();
     void listProjects_newestFolderFirst();
     void listProjects_followsEverySave();
 
@@ -286,7 +286,7 @@ void TestProjectStore::projectFolder_emptyId_isRoot()
     QVERIFY(QFileInfo(m_root).isDir());
 }
 
-void TestProjectStore::listProjects_skipsUnreadableAndNamesByFolder()
+void TestProjectStore::listProjects_marksDamagedAndNamesByFolder()
 {
     LocalStorageProvider store(m_root);
     QVERIFY(writeBytes(m_root + QStringLiteral("/named/project.json"), projectText("Mi zamba")));
@@ -295,6 +295,8 @@ void TestProjectStore::listProjects_skipsUnreadableAndNamesByFolder()
     QVERIFY(QDir().mkpath(m_root + QStringLiteral("/nofile")));
     QVERIFY(writeBytes(m_root + QStringLiteral("/notjson/project.json"), "{ \"name\": "));
     QVERIFY(writeBytes(m_root + QStringLiteral("/array/project.json"), "[{\"name\": \"x\"}]"));
+    QVERIFY(writeBytes(m_root + QStringLiteral("/cut/project.json"), "{\"name\": \"Cueca\", \"tracks\": [{"));
+    QVERIFY(writeBytes(m_root + QStringLiteral("/empty/project.json"), ""));
     QVERIFY(writeBytes(m_root + QStringLiteral("/plainfile"), projectText("file")));
     QVERIFY(setModified(m_root + QStringLiteral("/named/project.json"), 3600));
 
@@ -302,10 +304,17 @@ void TestProjectStore::listProjects_skipsUnreadableAndNamesByFolder()
     for (const ProjectInfo& info : store.listProjects())
         byId.insert(info.id, info);
 
-    QCOMPARE(byId.keys(), (QStringList{"named", "noname", "numbername"}));
+    QCOMPARE(byId.keys(), (QStringList{"array", "cut", "empty", "named", "noname", "notjson", "numbername"}));
     QCOMPARE(byId["named"].name, QStringLiteral("Mi zamba"));
     QCOMPARE(byId["noname"].name, QStringLiteral("noname"));
     QCOMPARE(byId["numbername"].name, QStringLiteral("numbername"));
+    // Damaged ones stay listed, under the name their file still gives or their folder's
+    QStringList damaged;
+    for (const ProjectInfo& info : std::as_const(byId)) {
+        if (info.damaged)
+            damaged.append(info.id + QLatin1Char('=') + info.name);
+    }
+    QCOMPARE(damaged, (QStringList{"array=array", "cut=Cueca", "empty=empty", "notjson=notjson"}));
     QCOMPARE(byId["named"].folder, m_root + QStringLiteral("/named"));
     QCOMPARE(byId["named"].modified,
              QFileInfo(m_root + QStringLiteral("/named/project.json")).lastModified());
@@ -460,23 +469,33 @@ void TestProjectStore::saveProject_failure_keepsLastSaveAndRegistersNothing()
 
 void TestProjectStore::loadProject_unreadable_isNullAndRegistersNothing_data()
 {
-    QTest::addColumn<QByteArray>("text"); // empty: no file at all
-    QTest::newRow("missing folder") << QByteArray();
-    QTest::newRow("not JSON") << QByteArray("{\"name\": ");
-    QTest::newRow("an array") << QByteArray("[]");
-    QTest::newRow("a string") << QByteArray("\"name\"");
+    QTest::addColumn<QByteArray>("text"); // null: no file at all
+    QTest::addColumn<QString>("error");   // what the editor shows; empty: its generic warning
+    const QString damaged = QStringLiteral("La obra «%1» está dañada y no la pude abrir: el archivo project.json %2.");
+    QTest::newRow("missing folder") << QByteArray() << QString();
+    QTest::newRow("not JSON") << QByteArray("{\"name\": ")
+                              << damaged.arg("roto", "está cortado (le falta el final)");
+    QTest::newRow("cut after its name") << QByteArray("{\"name\": \"Vidala\", \"tracks\": [")
+                                        << damaged.arg("Vidala", "está cortado (le falta el final)");
+    QTest::newRow("an array") << QByteArray("[]") << damaged.arg("roto", "no tiene la forma de un proyecto");
+    QTest::newRow("a string") << QByteArray("\"name\"")
+                              << damaged.arg("roto", "tiene un error de formato en la línea 1");
+    QTest::newRow("empty file") << QByteArray("") << damaged.arg("roto", "está vacío");
 }
 
 void TestProjectStore::loadProject_unreadable_isNullAndRegistersNothing()
 {
     QFETCH(QByteArray, text);
+    QFETCH(QString, error);
     LocalStorageProvider store(m_root);
-    if (!text.isEmpty())
+    if (!text.isNull())
         QVERIFY(writeBytes(store.projectFolder("roto") + "/project.json", text));
     startSession();
 
     QObject parent;
-    QVERIFY(!store.loadProject(QStringLiteral("roto"), &parent));
+    QString said;
+    QVERIFY(!store.loadProject(QStringLiteral("roto"), &parent, &said));
+    QCOMPARE(said, error);
     QVERIFY(parent.children().isEmpty());
     QVERIFY(Recientes::listar(QStringLiteral("ana")).isEmpty());
 }
