@@ -103,6 +103,8 @@ private slots:
 
     void staged_selfTestWithoutDisplay_passes();
     void staged_selfTestPlantedLink_refused();
+    void staged_selfTestLinkedOutputFile_leftAlone_data();
+    void staged_selfTestLinkedOutputFile_leftAlone();
     void staged_proyecto_registersInSessionRecents();
     void staged_badProyecto_registersNothing();
     void staged_wildSong_opensUnderOneGigabyte();
@@ -346,6 +348,43 @@ void StartupTest::staged_selfTestPlantedLink_refused()
     QCOMPARE(zurel.process.exitCode(), 1);
     QVERIFY(QString::fromUtf8(zurel.process.readAllStandardOutput()).startsWith(QStringLiteral("FALLO: ")));
     QVERIFY(QDir(elsewhere).isEmpty());
+}
+
+void StartupTest::staged_selfTestLinkedOutputFile_leftAlone_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("MIDI") << "selftest.mid" << "MIDI";
+    QTest::newRow("WAV") << "selftest.wav" << "WAV";
+    QTest::newRow("MP3") << "selftest.mp3" << "MP3";
+}
+
+// A link planted at a file the self-test writes: nothing is written through it.
+void StartupTest::staged_selfTestLinkedOutputFile_leftAlone()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    QTemporaryDir temp;
+    const QString folder = temp.filePath(QStringLiteral("salida"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString victim = temp.filePath(QStringLiteral("ajeno.txt"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("de otro alumno");
+    file.close();
+    QVERIFY(QFile::link(victim, folder + QLatin1Char('/') + name));
+
+    Zurel zurel({QStringLiteral("--selftest"), folder}, false, temp.path());
+    QVERIFY(zurel.process.waitForFinished(120000));
+
+    const QString output = QString::fromUtf8(zurel.process.readAllStandardOutput());
+    QCOMPARE(zurel.process.exitCode(), 1);
+    // The self-test ends at its first failure, which names the link.
+    const QString last = output.trimmed().split(QLatin1Char('\n')).last();
+    QVERIFY2(last.startsWith(QStringLiteral("FALLO %1: ").arg(label)), qPrintable(output));
+    QVERIFY2(last.endsWith(QStringLiteral("%1/%2: es un enlace.").arg(folder, name)), qPrintable(output));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("de otro alumno"));
 }
 
 void StartupTest::staged_proyecto_registersInSessionRecents()
