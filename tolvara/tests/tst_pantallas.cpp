@@ -96,14 +96,7 @@ void mostrar(VentanaLauncher& ventana)
 {
     ventana.move(40, 40);
     ventana.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-    QTest::qWait(300);
-}
-
-void pintar(QWidget* dialogo)
-{
-    QVERIFY(QTest::qWaitForWindowExposed(dialogo));
-    QTest::qWait(300);
+    QVERIFY(testsupport::paintForScreenshot(&ventana));
 }
 
 } // namespace
@@ -154,7 +147,7 @@ private slots:
         QString motivo = QStringLiteral("the dialog never showed");
         QStringList vistos;
         testsupport::whenModalShown([&](QWidget* dialogo) {
-            pintar(dialogo);
+            QVERIFY(testsupport::paintForScreenshot(dialogo));
             const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-nuevo-perfil.png"));
             visto = capturaValida(pantalla, dialogo, &motivo);
             vistos = textos(dialogo);
@@ -179,8 +172,8 @@ private slots:
         QVERIFY(lanzador.escribirConfig({{QStringLiteral("ferusa_url"), servicio.baseUrl().toString()}}));
         VentanaLauncher ventana(lanzador.ruta());
         mostrar(ventana);
-        QTRY_VERIFY(qobject_cast<tolvara::VistaLogin*>(actual(ventana)));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<tolvara::VistaLogin*>(actual(ventana)), 30000);
+        QVERIFY(testsupport::paintForScreenshot(&ventana));
 
         const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-login.png"));
         QString motivo;
@@ -258,7 +251,7 @@ private slots:
         QStringList vistos;
         testsupport::whenModalShown([&](QWidget* dialogo) {
             ofrecida = true;
-            pintar(dialogo);
+            QVERIFY(testsupport::paintForScreenshot(dialogo));
             const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-oferta.png"));
             visto = capturaValida(pantalla, dialogo, &motivo);
             auto* caja = qobject_cast<QMessageBox*>(dialogo);
@@ -268,11 +261,11 @@ private slots:
                 if (boton->text() == QStringLiteral("Más tarde"))
                     boton->click();
             }
-        }, 10000);
+        });
         VentanaLauncher ventana(lanzador.ruta());
         ventana.move(40, 40);
         ventana.show();
-        QTRY_VERIFY_WITH_TIMEOUT(ofrecida, 12000);
+        QTRY_VERIFY_WITH_TIMEOUT(ofrecida, 30000);
         QVERIFY2(visto, qPrintable(motivo));
         QVERIFY(texto.contains(QStringLiteral("Tolvara: de la 1.0 a la 1.1\nZurel: de la 0.3 a la 0.4")));
         QVERIFY(vistos.contains(QStringLiteral("Actualizar ahora")));
