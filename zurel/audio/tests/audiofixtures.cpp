@@ -2,6 +2,7 @@
 
 #include "zurel/audio/soundfontplayer.h"
 
+#include <QAudioSource>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -198,6 +199,12 @@ void forbidAutospawn()
     QFile conf(dir + QStringLiteral("/client.conf"));
     if (conf.open(QIODevice::WriteOnly))
         conf.write("autospawn = no\n");
+}
+
+qint64 microphoneUSecs(const QObject* owner)
+{
+    const QAudioSource* microphone = owner->findChild<QAudioSource*>();
+    return microphone ? microphone->processedUSecs() : -1;
 }
 
 } // namespace audiofixtures

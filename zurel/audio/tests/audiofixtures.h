@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+class QObject;
+
 class SoundfontPlayer;
 
 namespace audiofixtures {
@@ -62,5 +64,10 @@ void writeStandardContent(const QString& root);
 // The sound client library must never start a server of its own for a test: only the one
 // the test command started (or none) is to be seen. Call before the first audio device use.
 void forbidAutospawn();
+
+// How long the microphone opened by a recorder below `owner` has been running, on the
+// microphone's own clock (its silence counts too); -1 when none is open. Tests await it
+// instead of sleeping while a take records.
+qint64 microphoneUSecs(const QObject* owner);
 
 } // namespace audiofixtures

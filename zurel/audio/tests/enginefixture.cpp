@@ -3,6 +3,7 @@
 #include "audiofixtures.h"
 
 #include "zurel/audio/playbackengine.h"
+#include "zurel/audio/previewscheduler.h"
 #include "zurel/audio/soundfontplayer.h"
 #include "zurel/model/project.h"
 
@@ -24,6 +25,19 @@ ManualClock* installClock(PlaybackEngine& engine)
 void tick(PlaybackEngine& engine)
 {
     QMetaObject::invokeMethod(&engine, "onTick", Qt::DirectConnection);
+}
+
+ManualClock* installPreviewClock(PlaybackEngine& engine)
+{
+    auto clock = std::make_unique<ManualClock>();
+    ManualClock* raw = clock.get();
+    engine.findChild<PreviewScheduler*>()->setClock(std::move(clock));
+    return raw;
+}
+
+void tickPreviews(PlaybackEngine& engine)
+{
+    engine.findChild<PreviewScheduler*>()->sendDue();
 }
 
 double soundingHz(SoundfontPlayer& player)

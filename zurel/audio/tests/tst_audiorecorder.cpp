@@ -4,7 +4,9 @@
 #include "zurel/audio/audiorecorder.h"
 
 #include <QAudioDevice>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMediaDevices>
 #include <QProcess>
@@ -30,12 +32,22 @@ QByteArray pcm(const QList<qint16>& samples)
 
 
 // The test server's sine source hands its samples over in blocks of up to two seconds, made
-// ahead of time: a take is at least what was recorded and at most one block longer.
+// ahead of time: a take holds at least half of what the microphone ran for, and at most one
+// block more than the time that passed from its start to its end.
 constexpr double kSourceBlockSeconds = 2.0;
 
-bool plausibleTake(double seconds, double recorded)
+bool plausibleTake(double seconds, double recorded, const QElapsedTimer& sinceStart)
 {
-    return seconds >= recorded * 0.5 && seconds <= recorded + kSourceBlockSeconds + 0.1;
+    return seconds >= recorded * 0.5
+           && seconds <= sinceStart.elapsed() / 1000.0 + kSourceBlockSeconds + 0.1;
+}
+
+// Records until the recorder's microphone has run `seconds` on its own clock.
+bool recordFor(const AudioRecorder& recorder, double seconds)
+{
+    const qint64 usecs = qint64(seconds * 1e6);
+    return QTest::qWaitFor([&] { return audiofixtures::microphoneUSecs(&recorder) >= usecs; },
+                           30000);
 }
 
 } // namespace
@@ -213,18 +225,20 @@ void AudioRecorderTest::record_FromDefaultMicrophone_WritesMonoTake()
     // Given the test server's microphone, a 440 Hz sine source.
     AudioRecorder recorder;
     QSignalSpy failed(&recorder, &AudioRecorder::recordingFailed);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QVERIFY(recorder.startRecording());
     QVERIFY(recorder.isRecording());
 
     // When about 0.6 s are recorded.
-    QTest::qWait(600);
+    QVERIFY(recordFor(recorder, 0.6));
     const QString file = path(QStringLiteral("voz_1.wav"));
     const double seconds = recorder.stopRecording(file);
 
     // Then the take is a mono 16-bit WAV of that length with the sine in it.
     QCOMPARE(failed.count(), 0);
     QVERIFY(!recorder.isRecording());
-    QVERIFY2(plausibleTake(seconds, 0.6), qPrintable(QString::number(seconds)));
+    QVERIFY2(plausibleTake(seconds, 0.6, sinceStart), qPrintable(QString::number(seconds)));
     const soundfiles::FileInfo info = soundfiles::read(file);
     QVERIFY(info.ok);
     QCOMPARE(info.format, soundfiles::wavPcm16());
@@ -245,7 +259,10 @@ void AudioRecorderTest::record_StopWithoutEvents_KeepsBufferedSamples()
     // handled since the start, so readyRead never reached the recorder.
     AudioRecorder recorder;
     QVERIFY(recorder.startRecording());
-    QThread::msleep(500);
+    // The microphone's clock runs on its own thread: no event is handled while it does.
+    QDeadlineTimer bound(30000);
+    while (audiofixtures::microphoneUSecs(&recorder) < 500000 && !bound.hasExpired())
+        QThread::msleep(1);
 
     // Then stopping still collects them.
     const double seconds = recorder.stopRecording(path(QStringLiteral("voz_1.wav")));
@@ -271,17 +288,19 @@ void AudioRecorderTest::record_Cancel_WritesNothingAndAllowsNewTake()
         QSKIP("no microphone: see the \"No hay micrófono disponible.\" checks");
     AudioRecorder recorder;
     QVERIFY(recorder.startRecording());
-    QTest::qWait(200);
+    QVERIFY(recordFor(recorder, 0.2));
     recorder.cancelRecording();
     QVERIFY(!recorder.isRecording());
     QCOMPARE(recorder.stopRecording(path(QStringLiteral("voz_1.wav"))), 0.0);
     QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
 
     // A new take starts afresh.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QVERIFY(recorder.startRecording());
-    QTest::qWait(300);
+    QVERIFY(recordFor(recorder, 0.3));
     const double seconds = recorder.stopRecording(path(QStringLiteral("voz_2.wav")));
-    QVERIFY2(plausibleTake(seconds, 0.3), qPrintable(QString::number(seconds)));
+    QVERIFY2(plausibleTake(seconds, 0.3, sinceStart), qPrintable(QString::number(seconds)));
 }
 
 int runAudioRecorderTests(int argc, char** argv)
