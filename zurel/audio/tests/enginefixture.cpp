@@ -29,15 +29,23 @@ void tick(PlaybackEngine& engine)
 
 ManualClock* installPreviewClock(PlaybackEngine& engine)
 {
+    PreviewScheduler* previews = engine.findChild<PreviewScheduler*>();
+    if (previews->hasPending())
+        return nullptr; // notes timed on the old clock are still to come
     auto clock = std::make_unique<ManualClock>();
     ManualClock* raw = clock.get();
-    engine.findChild<PreviewScheduler*>()->setClock(std::move(clock));
+    previews->setClock(std::move(clock));
     return raw;
 }
 
 void tickPreviews(PlaybackEngine& engine)
 {
     engine.findChild<PreviewScheduler*>()->sendDue();
+}
+
+bool previewsPending(PlaybackEngine& engine)
+{
+    return engine.findChild<PreviewScheduler*>()->hasPending();
 }
 
 double soundingHz(SoundfontPlayer& player)

@@ -551,6 +551,7 @@ void PlaybackEngineTest::previewChord_ProgramZero_EachReleasedAfter600ms()
 {
     // Given the preview channel on the bass, a three-note chord, and 300 ms later another.
     ManualClock* clock = installPreviewClock(*m_engine);
+    QVERIFY(clock);
     const auto soundAt = [&](double seconds) {
         clock->setSeconds(seconds);
         tickPreviews(*m_engine);
@@ -574,6 +575,7 @@ void PlaybackEngineTest::previewVariant_NotesTimedFromCall()
 {
     // Given a variant with 69 from 0 to 0.5 and 81 from 1.5 to 2, at 120 bpm on the bass.
     ManualClock* clock = installPreviewClock(*m_engine);
+    QVERIFY(clock);
     const auto soundAt = [&](double seconds) {
         clock->setSeconds(seconds);
         tickPreviews(*m_engine);
