@@ -2,6 +2,7 @@
 
 #include "testsupport/loopbackhttpserver.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/requestsinflight.h"
 #include "testsupport/screenshot.h"
 #include "common/qtspanish.h"
 #include "zurel/app/thememanager.h"
@@ -342,7 +343,8 @@ void LoopSearchTest::buttons_WrongKindOfRow_DoNothing()
     dialog->list->setCurrentItem(nullptr);
     QTest::mouseClick(dialog->installButton, Qt::LeftButton);
     QTest::mouseClick(dialog->uninstallButton, Qt::LeftButton);
-    QTest::qWait(100);
+    QCOMPARE(testsupport::requestsInFlight(services->catalog.get()), 0);
+    QCoreApplication::processEvents(); // where an answer the clicks queued would come
 
     QCOMPARE(installed.count() + failed.count() + uninstalled.count(), 0);
     QCOMPARE(server->requestedPaths(), QStringList());
@@ -368,7 +370,7 @@ void LoopSearchTest::searchDialog_Screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QTRY_COMPARE_WITH_TIMEOUT(dialog->list->count(), 4, kWaitMs);
     selectRhythm(dialog->list, "zamba");
-    QTest::qWait(300); // let the server draw the exposed window
+    QVERIFY(testsupport::paintForScreenshot(dialog.get()));
 
     const QImage shot = testsupport::saveScreenshot("zurel-loop-search.png");
     qApp->setStyleSheet(QString());
