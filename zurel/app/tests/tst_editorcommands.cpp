@@ -162,8 +162,11 @@ public:
                        {QStringLiteral("-n"), QStringLiteral("-F"), script.fileName(),
                         QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                         QStringLiteral("--use-pid-file=no"), QStringLiteral("--log-level=error")});
-        for (int i = 0; i < 100 && !QFileInfo::exists(socket()); ++i)
-            QTest::qWait(50);
+        static_cast<void>(QTest::qWaitFor(
+            [this] {
+                return QFileInfo::exists(socket()) || m_server.state() == QProcess::NotRunning;
+            },
+            30000));
     }
     ~SilentSoundServer()
     {
@@ -636,16 +639,13 @@ void EditorCommandsTest::placeLoop_unknownContent_changesNothing()
     QFETCH(int, variant);
     const auto window = makeWindow();
     const QJsonObject before = window->project->toJson();
-    BoxLog log;
-    cancelAnyDialog(&log, 500);
 
+    // No driver: a dialog here fails the test.
     window->placeLoop(rhythm, layer, int(LoopSection::Normal), variant, 4);
 
     QCOMPARE(window->project->toJson(), before);
     QCOMPARE(window->undoStack->count(), 1);
     QVERIFY(window->statusBar()->currentMessage().isEmpty());
-    QTest::qWait(600);
-    QVERIFY(log.isEmpty());
 }
 
 // --- Voice takes --------------------------------------------------------------------------
@@ -682,7 +682,7 @@ void EditorCommandsTest::record_takeEndsAtThePlayhead()
     QVERIFY(window->engine->isPlaying());
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("Grabando voz… tocá «Grabar voz» de nuevo para terminar."));
-    QTest::qWait(700);
+    QVERIFY(audiofixtures::recordFor(window.get(), 0.7));
     clock->setSeconds(stopBeat / 2); // 120 beats per minute from beat 0
     window->toggleVoiceRecording();
 
@@ -720,7 +720,8 @@ void EditorCommandsTest::record_namesTakeFirstFreeNumber()
     QFile(root() + QStringLiteral("/voz_2.wav")).open(QIODevice::WriteOnly);
     const auto recordTake = [&] {
         window->toggleVoiceRecording();
-        QTest::qWait(300);
+        // A microphone that never ran leaves no clip, which the checks below see.
+        static_cast<void>(audiofixtures::recordFor(window.get(), 0.3));
         window->toggleVoiceRecording();
         return window->project->audioTracks.value(0).clips.value(
             window->project->audioTracks.value(0).clips.size() - 1).audioFilePath;
@@ -762,7 +763,8 @@ void EditorCommandsTest::record_emptyTake_noClip()
 
     window->toggleVoiceRecording();
     QVERIFY(window->recordingVoice);
-    QTest::qWait(500);
+    // Half a second on the microphone's own clock, which runs while it delivers nothing.
+    QVERIFY(audiofixtures::recordFor(window.get(), 0.5));
     window->toggleVoiceRecording();
 
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("La grabación quedó vacía."));
@@ -868,7 +870,7 @@ void EditorCommandsTest::import_failures_addNoClip()
     QVERIFY(importFile(*window, path, &log) || path.isEmpty());
 
     if (expected.isEmpty()) {
-        QTest::qWait(100);
+        QCoreApplication::processEvents(); // where a box queued by the import would come
         QVERIFY(log.isEmpty());
     } else {
         QCOMPARE(log, QStringList{expected});

@@ -207,4 +207,10 @@ qint64 microphoneUSecs(const QObject* owner)
     return microphone ? microphone->processedUSecs() : -1;
 }
 
+bool recordFor(const QObject* owner, double seconds)
+{
+    const qint64 usecs = qint64(seconds * 1e6);
+    return QTest::qWaitFor([&] { return microphoneUSecs(owner) >= usecs; }, 30000);
+}
+
 } // namespace audiofixtures

@@ -66,8 +66,10 @@ void writeStandardContent(const QString& root);
 void forbidAutospawn();
 
 // How long the microphone opened by a recorder below `owner` has been running, on the
-// microphone's own clock (its silence counts too); -1 when none is open. Tests await it
-// instead of sleeping while a take records.
+// microphone's own clock (its silence counts too); -1 when none is open.
 qint64 microphoneUSecs(const QObject* owner);
+// Lets a take record until that clock reaches `seconds`, instead of sleeping; false when
+// it does not within a generous bound.
+bool recordFor(const QObject* owner, double seconds);
 
 } // namespace audiofixtures

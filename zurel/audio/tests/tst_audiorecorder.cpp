@@ -42,14 +42,6 @@ bool plausibleTake(double seconds, double recorded, const QElapsedTimer& sinceSt
            && seconds <= sinceStart.elapsed() / 1000.0 + kSourceBlockSeconds + 0.1;
 }
 
-// Records until the recorder's microphone has run `seconds` on its own clock.
-bool recordFor(const AudioRecorder& recorder, double seconds)
-{
-    const qint64 usecs = qint64(seconds * 1e6);
-    return QTest::qWaitFor([&] { return audiofixtures::microphoneUSecs(&recorder) >= usecs; },
-                           30000);
-}
-
 } // namespace
 
 class AudioRecorderTest : public QObject
@@ -231,7 +223,7 @@ void AudioRecorderTest::record_FromDefaultMicrophone_WritesMonoTake()
     QVERIFY(recorder.isRecording());
 
     // When about 0.6 s are recorded.
-    QVERIFY(recordFor(recorder, 0.6));
+    QVERIFY(audiofixtures::recordFor(&recorder, 0.6));
     const QString file = path(QStringLiteral("voz_1.wav"));
     const double seconds = recorder.stopRecording(file);
 
@@ -288,7 +280,7 @@ void AudioRecorderTest::record_Cancel_WritesNothingAndAllowsNewTake()
         QSKIP("no microphone: see the \"No hay micrófono disponible.\" checks");
     AudioRecorder recorder;
     QVERIFY(recorder.startRecording());
-    QVERIFY(recordFor(recorder, 0.2));
+    QVERIFY(audiofixtures::recordFor(&recorder, 0.2));
     recorder.cancelRecording();
     QVERIFY(!recorder.isRecording());
     QCOMPARE(recorder.stopRecording(path(QStringLiteral("voz_1.wav"))), 0.0);
@@ -298,7 +290,7 @@ void AudioRecorderTest::record_Cancel_WritesNothingAndAllowsNewTake()
     QElapsedTimer sinceStart;
     sinceStart.start();
     QVERIFY(recorder.startRecording());
-    QVERIFY(recordFor(recorder, 0.3));
+    QVERIFY(audiofixtures::recordFor(&recorder, 0.3));
     const double seconds = recorder.stopRecording(path(QStringLiteral("voz_2.wav")));
     QVERIFY2(plausibleTake(seconds, 0.3, sinceStart), qPrintable(QString::number(seconds)));
 }
