@@ -174,7 +174,9 @@ void EditorCommandsScreenTest::arranged_screenshot()
     // Typed into the name field as a user does, and grabbed before it is confirmed.
     bool answered = false;
     const auto seen = testsupport::answerFileDialog(voiceFile, [&] {
-        testsupport::paintForScreenshot(QApplication::activeModalWidget());
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(testsupport::waitUntilFolderListed(dialog));
+        QVERIFY(testsupport::paintForScreenshot(dialog));
         testsupport::saveScreenshot(QStringLiteral("zurel-import-dialog.png"));
         answered = true;
     });
