@@ -682,7 +682,7 @@ void EditorCommandsTest::record_takeEndsAtThePlayhead()
     QVERIFY(window->engine->isPlaying());
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("Grabando voz… tocá «Grabar voz» de nuevo para terminar."));
-    QVERIFY(audiofixtures::recordFor(window.get(), 0.7));
+    QVERIFY(audiofixtures::recordFor(*window->recorder, 0.7));
     clock->setSeconds(stopBeat / 2); // 120 beats per minute from beat 0
     window->toggleVoiceRecording();
 
@@ -720,8 +720,8 @@ void EditorCommandsTest::record_namesTakeFirstFreeNumber()
     QFile(root() + QStringLiteral("/voz_2.wav")).open(QIODevice::WriteOnly);
     const auto recordTake = [&] {
         window->toggleVoiceRecording();
-        // A microphone that never ran leaves no clip, which the checks below see.
-        static_cast<void>(audiofixtures::recordFor(window.get(), 0.3));
+        // A take that never got sound leaves no clip, which the checks below see.
+        static_cast<void>(audiofixtures::recordFor(*window->recorder, 0.3));
         window->toggleVoiceRecording();
         return window->project->audioTracks.value(0).clips.value(
             window->project->audioTracks.value(0).clips.size() - 1).audioFilePath;
@@ -763,8 +763,9 @@ void EditorCommandsTest::record_emptyTake_noClip()
 
     window->toggleVoiceRecording();
     QVERIFY(window->recordingVoice);
-    // Half a second on the microphone's own clock, which runs while it delivers nothing.
-    QVERIFY(audiofixtures::recordFor(window.get(), 0.5));
+    // Proves the take stays empty: half a second on the microphone's own clock, which runs
+    // while it delivers nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(audiofixtures::microphoneUSecs(window.get()) >= 500000, 30000);
     window->toggleVoiceRecording();
 
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("La grabación quedó vacía."));

@@ -1,5 +1,6 @@
 #include "audiofixtures.h"
 
+#include "zurel/audio/audiorecorder.h"
 #include "zurel/audio/soundfontplayer.h"
 
 #include <QAudioSource>
@@ -207,10 +208,9 @@ qint64 microphoneUSecs(const QObject* owner)
     return microphone ? microphone->processedUSecs() : -1;
 }
 
-bool recordFor(const QObject* owner, double seconds)
+bool recordFor(const AudioRecorder& recorder, double seconds)
 {
-    const qint64 usecs = qint64(seconds * 1e6);
-    return QTest::qWaitFor([&] { return microphoneUSecs(owner) >= usecs; }, 30000);
+    return QTest::qWaitFor([&] { return recorder.capturedSeconds() >= seconds; }, 30000);
 }
 
 } // namespace audiofixtures

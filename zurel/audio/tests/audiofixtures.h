@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+class AudioRecorder;
 class QObject;
 
 class SoundfontPlayer;
@@ -68,8 +69,8 @@ void forbidAutospawn();
 // How long the microphone opened by a recorder below `owner` has been running, on the
 // microphone's own clock (its silence counts too); -1 when none is open.
 qint64 microphoneUSecs(const QObject* owner);
-// Lets a take record until that clock reaches `seconds`, instead of sleeping; false when
-// it does not within a generous bound.
-bool recordFor(const QObject* owner, double seconds);
+// Lets a take record until it holds `seconds` of sound, instead of sleeping; false when it
+// does not within a generous bound.
+bool recordFor(const AudioRecorder& recorder, double seconds);
 
 } // namespace audiofixtures
