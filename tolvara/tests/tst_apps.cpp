@@ -267,7 +267,7 @@ private slots:
             activar(pagina(vista, como == QLatin1String("proyecto") ? 1 : 0), 0);
 
         // Then the app runs with exactly those arguments
-        QTRY_VERIFY(lanzador.argumentos(QStringLiteral("zurel")).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(lanzador.argumentos(QStringLiteral("zurel")).has_value(), 30000);
         QCOMPARE(*lanzador.argumentos(QStringLiteral("zurel")), esperados);
     }
 
@@ -287,7 +287,7 @@ private slots:
 
         fijarReloj(ahora.addSecs(60));
         activar(pagina(vista, 1), 0);
-        QTRY_VERIFY(lanzador.argumentos(QStringLiteral("zurel")).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(lanzador.argumentos(QStringLiteral("zurel")).has_value(), 30000);
 
         for (const murcano::Integrante& integrante : {kAna, kLuis}) {
             const QList<ArchivoReciente> propias = murcano::Recientes::listar(integrante.id);

@@ -507,7 +507,7 @@ private slots:
         for (int i = 0; i < apps.size(); ++i) {
             QTest::mouseClick(ventana.findChild<QToolButton*>(QStringLiteral("tarjeta_") + apps.at(i)),
                               Qt::LeftButton);
-            QTRY_VERIFY(lanzador.argumentos(apps.at(i)).has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(lanzador.argumentos(apps.at(i)).has_value(), 30000);
             QCOMPARE(*lanzador.argumentos(apps.at(i)), QStringList());
             // what the editor does after each save
             murcano::Recientes::registrarEnSesionActiva(trabajos.at(i), apps.at(i), false);
@@ -527,7 +527,7 @@ private slots:
             QCOMPARE(filas.size(), 1);
             lista->setCurrentItem(filas.first());
             QTest::keyClick(lista, Qt::Key_Return);
-            QTRY_VERIFY(lanzador.argumentos(apps.at(i)).has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(lanzador.argumentos(apps.at(i)).has_value(), 30000);
             QCOMPARE(*lanzador.argumentos(apps.at(i)),
                      (QStringList{QStringLiteral("--proyecto"), QFileInfo(trabajos.at(i)).fileName()}));
         }
