@@ -2,8 +2,10 @@
 
 #include "modaldriver.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -71,6 +73,21 @@ std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path, std::funct
         static_cast<QDialog*>(dialog)->accept(); // QFileDialog's own checks run
     });
     return seen;
+}
+
+bool waitUntilFolderListed(QWidget* dialog)
+{
+    auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+    auto* model = fileDialog ? fileDialog->findChild<QFileSystemModel*>() : nullptr;
+    if (!model)
+        return true;
+    // What the dialog's own model lets through: folders always, files by name unless
+    // non-matching ones are only greyed out.
+    const QString folder = fileDialog->directory().absolutePath();
+    const QStringList names = model->nameFilterDisables() ? QStringList() : model->nameFilters();
+    const qsizetype expected = QDir(folder).entryList(names, model->filter()).size();
+    return QTest::qWaitFor(
+        [&] { return model->rowCount(model->index(folder)) >= expected; }, 30000);
 }
 
 } // namespace testsupport

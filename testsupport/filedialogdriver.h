@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace testsupport {
 
 // What the file dialog showed before the driver answered it.
@@ -25,5 +27,10 @@ struct FileDialogSeen
 // closed. `then` runs after the answer (to set up the driver of what follows).
 std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path,
                                                  std::function<void()> then = {});
+
+// Waits until a file dialog lists every entry of the folder it shows, which Qt reads on a
+// thread of its own once the dialog opens (for a screenshot of it). Any other dialog, or a
+// native one, is ready at once. False when the list is not complete within a generous bound.
+bool waitUntilFolderListed(QWidget* dialog);
 
 } // namespace testsupport

@@ -1,9 +1,11 @@
 #include "screenshot.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 namespace testsupport {
@@ -11,6 +13,17 @@ namespace testsupport {
 bool onRealXServer()
 {
     return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool paintForScreenshot(QWidget* window)
+{
+    if (!QTest::qWaitForWindowExposed(window, 30000))
+        return false;
+    // Posted layouts, polishes and scene changes first; then one paint that reaches the
+    // server before this returns.
+    QCoreApplication::sendPostedEvents();
+    window->repaint();
+    return true;
 }
 
 QImage saveScreenshot(const QString& name)

@@ -13,6 +13,11 @@ namespace testsupport {
 // can be grabbed from the screen.
 bool onRealXServer();
 
+// Waits until the server shows `window` (a generous bound, for a loaded machine), then
+// paints it and its children at once. The grab goes through the same connection to the
+// server as the paint, so a grab that follows sees the window as it is now, with no wait.
+bool paintForScreenshot(QWidget* window);
+
 // Grabs the whole screen through the server and saves it as <ORVANE_SCREENSHOT_DIR>/<name>
 // (the build's screenshots folder; nothing is saved when the variable is not set); returns
 // the image, null when nothing could be grabbed.

@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace suitefixtures {
 
@@ -64,22 +62,6 @@ QJsonObject leerObjeto(const QString& ruta)
 QJsonArray leerLista(const QString& ruta)
 {
     return QJsonDocument::fromJson(leer(ruta)).array();
-}
-
-bool fijarFecha(const QString& ruta, const QDateTime& fecha)
-{
-    if (QFileInfo(ruta).isFile()) {
-        QFile archivo(ruta);
-        return archivo.open(QIODevice::ReadWrite)
-               && archivo.setFileTime(fecha, QFileDevice::FileModificationTime);
-    }
-    // QFile cannot open a folder, so its time is set by path.
-    const qint64 ms = fecha.toMSecsSinceEpoch();
-    timespec tiempos[2];
-    tiempos[0].tv_sec = ms / 1000;
-    tiempos[0].tv_nsec = (ms % 1000) * 1000000;
-    tiempos[1] = tiempos[0];
-    return ::utimensat(AT_FDCWD, QFile::encodeName(ruta).constData(), tiempos, 0) == 0;
 }
 
 } // namespace suitefixtures

@@ -34,7 +34,4 @@ QByteArray leer(const QString& ruta);
 QJsonObject leerObjeto(const QString& ruta);
 QJsonArray leerLista(const QString& ruta);
 
-// Sets the modification time of a file or a folder.
-bool fijarFecha(const QString& ruta, const QDateTime& fecha);
-
 } // namespace suitefixtures

@@ -1,6 +1,7 @@
 #include "suite/authferusa.h"
 
 #include "testsupport/loopbackhttpserver.h"
+#include "testsupport/requestsinflight.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -122,8 +123,10 @@ void TestAuthFerusa::login_respuestas()
     QSignalSpy fallos(auth.get(), &AuthFerusa::loginFallido);
     auth->login("ana", "secreta");
 
-    QTRY_COMPARE_WITH_TIMEOUT(exitos.size() + fallos.size(), 1, 5000);
-    QTest::qWait(50);
+    QTRY_COMPARE_WITH_TIMEOUT(exitos.size() + fallos.size(), 1, 30000);
+    // A second answer could only come from a request still on its way, or queued here.
+    QCOMPARE(testsupport::requestsInFlight(auth.get()), 0);
+    QCoreApplication::processEvents();
     QCOMPARE(exitos.size() + fallos.size(), 1);
     if (exito) {
         const QList<QVariant> argumentos = exitos.first();
@@ -225,7 +228,8 @@ void TestAuthFerusa::login_httpFueraDeEsteEquipo_noEnvia()
     QCoreApplication::processEvents();
     QCOMPARE(fallos.size(), 1);
     QCOMPARE(fallos.first().first().toString(), QStringLiteral("No se pudo conectar con Ferusa."));
-    QTest::qWait(20);
+    QCOMPARE(testsupport::requestsInFlight(auth.get()), 0);
+    QCoreApplication::processEvents();
     QCOMPARE(exitos.size() + fallos.size(), 1);
 }
 
@@ -324,6 +328,7 @@ void TestAuthFerusa::respuestaTrasDestruir_noEmite()
     auth->login("ana", "x");
     QTRY_COMPARE(m_servidor->requests().size(), 1);
     auth.reset();
+    // Past the moment the request's time-out would have answered.
     QTest::qWait(kEsperaLoginMs + 100);
     QCOMPARE(fallos.size(), 0);
 }

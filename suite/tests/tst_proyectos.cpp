@@ -3,6 +3,7 @@
 #include "suite/proyectosguardados.h"
 
 #include "platform/platform.h"
+#include "testsupport/filetime.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,15 +29,15 @@ bool carpetaProyecto(const QString& ruta, const QString& marcador, const QByteAr
     if (!marcador.isEmpty()) {
         const QString archivo = ruta + "/" + marcador;
         if (!suitefixtures::escribir(archivo, contenido)
-            || !suitefixtures::fijarFecha(archivo, fechaMarcador.isValid() ? fechaMarcador : fechaCarpeta))
+            || !testsupport::setModificationTime(archivo, fechaMarcador.isValid() ? fechaMarcador : fechaCarpeta))
             return false;
     }
-    return suitefixtures::fijarFecha(ruta, fechaCarpeta);
+    return testsupport::setModificationTime(ruta, fechaCarpeta);
 }
 
 bool archivoProyecto(const QString& ruta, const QDateTime& fecha)
 {
-    return suitefixtures::escribir(ruta, "datos") && suitefixtures::fijarFecha(ruta, fecha);
+    return suitefixtures::escribir(ruta, "datos") && testsupport::setModificationTime(ruta, fecha);
 }
 
 QStringList nombres(const QList<ProyectoGuardado>& proyectos)

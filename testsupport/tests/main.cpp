@@ -4,11 +4,13 @@
 
 int runDialogDriverTests(int argc, char** argv);
 int runScreenColorTests(int argc, char** argv);
+int runWaitHelpersTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     return testsupport::runTestSuites<QApplication>(argc, argv, {
         runDialogDriverTests,
         runScreenColorTests,
+        runWaitHelpersTests,
     });
 }

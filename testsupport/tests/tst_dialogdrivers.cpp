@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -191,6 +192,35 @@ private slots:
             nullptr, QFileDialog::DontUseNativeDialog);
         QVERIFY(seen->shown);
         QCOMPARE(chosen, path);
+    }
+
+    void waitUntilFolderListed_listsWhatTheDialogShows()
+    {
+        // Given a folder with a subfolder, a drawing, a file of another kind and a hidden one
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("proyectos")));
+        for (const char* name : {"casa.svg", "notas.txt", ".oculto.svg"}) {
+            QFile file(dir.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        // When a save dialog for drawings opens on it, then once the helper returns, with no
+        // event handled in between, the dialog lists the subfolder and the drawing only
+        QFileDialog dialog(nullptr, QStringLiteral("Exportar SVG"), dir.path(),
+                           QStringLiteral("SVG (*.svg)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.show();
+        QVERIFY(testsupport::waitUntilFolderListed(&dialog));
+        auto* model = dialog.findChild<QFileSystemModel*>();
+        const QModelIndex folder = model->index(dir.path());
+        QStringList listed;
+        for (int row = 0; row < model->rowCount(folder); ++row)
+            listed << model->index(row, 0, folder).data().toString();
+        listed.sort();
+        QCOMPARE(listed, (QStringList{QStringLiteral("casa.svg"), QStringLiteral("proyectos")}));
+        // Any other dialog is ready at once.
+        QMessageBox box;
+        QVERIFY(testsupport::waitUntilFolderListed(&box));
     }
 };
 

@@ -1,10 +1,11 @@
 #include "banco.h"
 
 #include "testsupport/treesnapshot.h"
+#include "testsupport/requestsinflight.h"
 #include "tolvara/actualizador.h"
 #include "suite/catalogo.h"
 
-#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,11 +97,13 @@ QStringList aplicarYEsperar(tolvara::Actualizador& actualizador,
     QObject::connect(&actualizador, &tolvara::Actualizador::terminado, &contexto,
                      [&] { eventos.append(QStringLiteral("terminado")); });
     actualizador.aplicar(pendientes);
-    QDeadlineTimer plazo(20000);
-    while (!eventos.contains(QStringLiteral("terminado")) && !plazo.hasExpired())
-        QTest::qWait(5);
-    // Nothing may follow the end of the run.
-    QTest::qWait(20);
+    // A run that never ends shows as a list without "terminado".
+    static_cast<void>(
+        QTest::qWaitFor([&] { return eventos.contains(QStringLiteral("terminado")); }, 30000));
+    // Nothing may follow the end of the run: no request on its way, nothing queued.
+    if (const int enCurso = testsupport::requestsInFlight(&actualizador))
+        eventos.append(QStringLiteral("%1 pedidos en curso").arg(enCurso));
+    QCoreApplication::processEvents();
     return eventos;
 }
 

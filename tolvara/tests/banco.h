@@ -47,7 +47,8 @@ bool escribir(const QString& ruta, const QByteArray& datos);
 QByteArray leer(const QString& ruta);
 
 // Applies `pendientes` and records what the updater reported, in order:
-// "actualizado <componente> <version>", "error <mensaje>" and "terminado".
+// "actualizado <componente> <version>", "error <mensaje>" and "terminado", then
+// "<n> pedidos en curso" if requests are still on their way after the end.
 QStringList aplicarYEsperar(tolvara::Actualizador& actualizador,
                             const QList<tolvara::Actualizacion>& pendientes);
 

@@ -206,9 +206,12 @@ private slots:
             QCOMPARE(lista->item(0)->flags(), Qt::NoItemFlags);
             QVERIFY(lista->item(0)->data(Qt::UserRole).toString().isEmpty());
         }
-        // Activating the placeholder starts nothing
+        // Activating the placeholder starts nothing: a start would happen inside the key
+        // press and stamp the session's activity there.
+        const QDateTime antes = sesion->ultimaActividad;
+        fijarReloj(antes.addSecs(60));
         activar(pagina(vista, 1), 0);
-        QTest::qWait(200);
+        QCOMPARE(sesion->ultimaActividad, antes);
         QVERIFY(!lanzador.argumentos(QStringLiteral("fendra")));
     }
 
@@ -363,7 +366,7 @@ private slots:
             activar(pagina(vista, como == QLatin1String("proyecto") ? 1 : 0), 0);
 
         // Then the app runs with exactly those arguments
-        QTRY_VERIFY(lanzador.argumentos(QStringLiteral("zurel")).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(lanzador.argumentos(QStringLiteral("zurel")).has_value(), 30000);
         QCOMPARE(*lanzador.argumentos(QStringLiteral("zurel")), esperados);
     }
 
@@ -383,7 +386,7 @@ private slots:
 
         fijarReloj(ahora.addSecs(60));
         activar(pagina(vista, 1), 0);
-        QTRY_VERIFY(lanzador.argumentos(QStringLiteral("zurel")).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(lanzador.argumentos(QStringLiteral("zurel")).has_value(), 30000);
 
         for (const murcano::Integrante& integrante : {kAna, kLuis}) {
             const QList<ArchivoReciente> propias = murcano::Recientes::listar(integrante.id);
@@ -431,14 +434,8 @@ private slots:
         VistaApps vista(lanzador.ruta());
         auto sesion = nuevaSesion({kAna});
         vista.mostrarSesion(sesion.get());
-        bool aviso = false;
-        testsupport::whenModalShown([&](QWidget* dialogo) {
-            aviso = true;
-            dialogo->close();
-        }, 300);
+        // No driver: a box here would fail the test.
         activar(pagina(vista, 0), 1);
-        QTest::qWait(400);
-        QVERIFY(!aviso);
         QCOMPARE(pagina(vista, 0)->count(), 2);
         QCOMPARE(murcano::Recientes::listar(kAna.id).first().ruta, a);
     }
@@ -510,7 +507,7 @@ private slots:
         sesion.reset(); // the main window releases the session
         QVERIFY(escribirRecientes(kAna.id, {reciente(crearProyectoZurel("despues", "Después"), "zurel", 0)}));
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // where a rebuild the signal queued would run
         QCOMPARE(rutas(pagina(vista, 0)), QStringList{QString()}); // still the old placeholder
     }
 };

@@ -1,6 +1,7 @@
 #include "lanzador.h"
 
 #include "testsupport/loopbackhttpserver.h"
+#include "testsupport/requestsinflight.h"
 #include "testsupport/testselect.h"
 #include "tolvara/vistalogin.h"
 
@@ -81,6 +82,8 @@ struct Banco
     }
 
     int pedidos() const { return int(servidor.requests().size()); }
+    // Sign-ins sent and not answered yet; 0 right after a key press proves it sent none.
+    int enCurso() const { return testsupport::requestsInFlight(auth.get()); }
 
     // Types both fields and presses Return in the password field.
     void teclear(const QString& u, const QString& p)
@@ -96,7 +99,7 @@ struct Banco
         teclear(u, p);
         if (entrar->isEnabled()) // refused before any request
             return false;
-        return QTest::qWaitFor([this] { return entrar->isEnabled(); }, 5000);
+        return QTest::qWaitFor([this] { return entrar->isEnabled(); }, 30000);
     }
 
     QStringList filas() const
@@ -182,7 +185,7 @@ private slots:
         QVERIFY(banco.iniciado);
         banco.teclear(usuario, clave);
         QCOMPARE(banco.mensaje->text(), QStringLiteral("Completá usuario y contraseña."));
-        QTest::qWait(100);
+        QCOMPARE(banco.enCurso(), 0);
         QCOMPARE(banco.pedidos(), 0);
         QVERIFY(banco.entrar->isEnabled());
     }
@@ -212,8 +215,8 @@ private slots:
         QVERIFY(!banco.entrar->isEnabled());
         QTest::keyClick(banco.clave, Qt::Key_Return);
         banco.entrar->click(); // disabled: does nothing either
-        QTRY_VERIFY(banco.entrar->isEnabled());
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(banco.entrar->isEnabled(), 30000);
+        QCOMPARE(banco.enCurso(), 0);
         QCOMPARE(banco.pedidos(), 1);
         QCOMPARE(banco.filas(), QStringList{QStringLiteral("Ana")});
     }
@@ -224,7 +227,7 @@ private slots:
         banco.usuario->setText(QStringLiteral("ana"));
         banco.clave->setText(QStringLiteral("clave"));
         QTest::keyClick(banco.usuario, Qt::Key_Return);
-        QTest::qWait(100);
+        QCOMPARE(banco.enCurso(), 0);
         QCOMPARE(banco.pedidos(), 0);
     }
 
@@ -254,7 +257,7 @@ private slots:
         banco.teclear(segundo, QStringLiteral("clave"));
         QTRY_VERIFY(banco.entrar->isEnabled());
         QTRY_COMPARE(banco.mensaje->text(), QStringLiteral("Esa persona ya está en la sesión."));
-        QTest::qWait(100);
+        QCOMPARE(banco.enCurso(), 0);
         QCOMPARE(banco.pedidos(), pedidos);
         QCOMPARE(banco.lista->count(), 1);
 

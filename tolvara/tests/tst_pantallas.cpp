@@ -99,20 +99,16 @@ void mostrar(VentanaLauncher& ventana)
 {
     ventana.move(40, 40);
     ventana.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&ventana));
-    QTest::qWait(300);
-}
-
-void pintar(QWidget* dialogo)
-{
-    QVERIFY(QTest::qWaitForWindowExposed(dialogo));
-    QTest::qWait(300);
+    QVERIFY(testsupport::paintForScreenshot(&ventana));
 }
 
 // Paints a dialog on the server, saves the screen as `archivo` and checks what it shows.
 bool fotografiar(QWidget* dialogo, const QString& archivo, QString* motivo)
 {
-    pintar(dialogo);
+    if (!testsupport::paintForScreenshot(dialogo)) {
+        *motivo = QStringLiteral("el diálogo no llegó a mostrarse");
+        return false;
+    }
     return capturaValida(testsupport::saveScreenshot(archivo), dialogo, motivo);
 }
 
@@ -187,8 +183,8 @@ private slots:
         QVERIFY(lanzador.escribirConfig({{QStringLiteral("ferusa_url"), servicio.baseUrl().toString()}}));
         VentanaLauncher ventana(lanzador.ruta());
         mostrar(ventana);
-        QTRY_VERIFY(qobject_cast<tolvara::VistaLogin*>(actual(ventana)));
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<tolvara::VistaLogin*>(actual(ventana)), 30000);
+        QVERIFY(testsupport::paintForScreenshot(&ventana));
 
         const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-login.png"));
         QString motivo;
@@ -316,11 +312,11 @@ private slots:
                 if (boton->text() == QStringLiteral("Más tarde"))
                     boton->click();
             }
-        }, 10000);
+        });
         VentanaLauncher ventana(lanzador.ruta());
         ventana.move(40, 40);
         ventana.show();
-        QTRY_VERIFY_WITH_TIMEOUT(ofrecida, 12000);
+        QTRY_VERIFY_WITH_TIMEOUT(ofrecida, 30000);
         QVERIFY2(visto, qPrintable(motivo));
         QVERIFY(texto.contains(QStringLiteral("Tolvara: de la 1.0 a la 1.1\nZurel: de la 0.3 a la 0.4")));
         QVERIFY(vistos.contains(QStringLiteral("Actualizar ahora")));

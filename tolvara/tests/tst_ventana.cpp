@@ -3,6 +3,7 @@
 
 #include "testsupport/loopbackhttpserver.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/requestsinflight.h"
 #include "testsupport/testselect.h"
 #include "testsupport/zipbuilder.h"
 #include "tolvara/actualizador.h"
@@ -11,6 +12,7 @@
 #include "tolvara/vistalogin.h"
 #include "tolvara/vistaperfiles.h"
 
+#include "suite/authferusa.h"
 #include "suite/catalogo.h"
 #include "suite/perfiles.h"
 #include "suite/recientes.h"
@@ -33,6 +35,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTest>
@@ -64,6 +67,19 @@ QTimer* timerExpiracion(VentanaLauncher& ventana)
 murcano::Sesion* sesionActiva(VentanaLauncher& ventana)
 {
     return ventana.findChild<murcano::Sesion*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+murcano::AuthFerusa* servicioDe(VentanaLauncher& ventana)
+{
+    return ventana.findChild<murcano::AuthFerusa*>();
+}
+
+// Requests the window sent and are still on their way, after one turn of the event loop
+// (where a request queued by the start would go out).
+int peticionesEnCurso(QObject* origen)
+{
+    QCoreApplication::processEvents();
+    return testsupport::requestsInFlight(origen);
 }
 
 // The school service: answers the ping.
@@ -152,7 +168,7 @@ private slots:
         QCOMPARE(timerExpiracion(ventana)->interval(), 60000);
         QVERIFY(sesionActiva(ventana));
         QCOMPARE(sesionActiva(ventana)->integrantes.size(), 2);
-        QTest::qWait(300);
+        QCOMPARE(peticionesEnCurso(servicioDe(ventana)), 0);
         QCOMPARE(servicio.pings(), 0);
         QVERIFY(muestra<tolvara::VistaApps>(ventana));
     }
@@ -177,7 +193,7 @@ private slots:
         QVERIFY(lanzador.escribirConfig({{QStringLiteral("ferusa_url"), QString()}}));
         VentanaLauncher ventana(lanzador.ruta());
         QVERIFY(muestra<tolvara::VistaPerfiles>(ventana));
-        QTest::qWait(300);
+        QCOMPARE(peticionesEnCurso(&ventana), 0);
         QVERIFY(muestra<tolvara::VistaPerfiles>(ventana));
         QVERIFY(servicio.servidor.requests().isEmpty());
     }
@@ -210,11 +226,13 @@ private slots:
 
         // The ping is on its way when the pupil picks a profile
         VentanaLauncher ventana(lanzador.ruta());
+        QSignalSpy respuesta(servicioDe(ventana), &murcano::AuthFerusa::disponible);
         ventana.findChild<tolvara::VistaPerfiles*>()->elegirFila(0);
         QVERIFY(muestra<tolvara::VistaApps>(ventana));
 
-        QTRY_COMPARE(servicio.pings(), 1);
-        QTest::qWait(200);
+        // The window heard the answer before the spy did: it connected first.
+        QTRY_COMPARE_WITH_TIMEOUT(respuesta.count(), 1, 30000);
+        QCOMPARE(servicio.pings(), 1);
         QVERIFY(muestra<tolvara::VistaApps>(ventana));
     }
 
@@ -411,16 +429,15 @@ private slots:
         fijarReloj(inicio.addSecs(minutosDesdeInicio * 60));
         bool avisado = false;
         QString texto;
-        testsupport::whenModalShown(
-            [&](QWidget* dialogo) {
-                auto* caja = qobject_cast<QMessageBox*>(dialogo);
-                QVERIFY(caja);
-                avisado = true;
-                texto = caja->text();
-                QCOMPARE(caja->windowTitle(), QStringLiteral("Tolvara"));
-                caja->button(QMessageBox::Ok)->click();
-            },
-            1500);
+        testsupport::whenModalShown([&](QWidget* dialogo) {
+            auto* caja = qobject_cast<QMessageBox*>(dialogo);
+            QVERIFY(caja);
+            avisado = true;
+            texto = caja->text();
+            QCOMPARE(caja->windowTitle(), QStringLiteral("Tolvara"));
+            caja->button(QMessageBox::Ok)->click();
+        });
+        QSignalSpy comprobaciones(timerExpiracion(ventana), &QTimer::timeout);
         timerExpiracion(ventana)->setInterval(10);
         if (termina) {
             QTRY_VERIFY(avisado);
@@ -430,7 +447,8 @@ private slots:
             QVERIFY(!QFileInfo::exists(murcano::Sesion::rutaArchivo()));
             QTRY_VERIFY(!sesionActiva(ventana));
         } else {
-            QTest::qWait(1700);
+            // The check ran once (the window's slot comes before the spy's) and ended nothing.
+            QVERIFY(comprobaciones.wait(30000));
             QVERIFY(!avisado);
             QVERIFY(muestra<tolvara::VistaApps>(ventana));
             QVERIFY(timerExpiracion(ventana)->isActive());
@@ -492,7 +510,7 @@ private slots:
         for (int i = 0; i < apps.size(); ++i) {
             QTest::mouseClick(ventana.findChild<QToolButton*>(QStringLiteral("tarjeta_") + apps.at(i)),
                               Qt::LeftButton);
-            QTRY_VERIFY(lanzador.argumentos(apps.at(i)).has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(lanzador.argumentos(apps.at(i)).has_value(), 30000);
             QCOMPARE(*lanzador.argumentos(apps.at(i)), QStringList());
             // what the editor does after each save
             murcano::Recientes::registrarEnSesionActiva(trabajos.at(i), apps.at(i), false);
@@ -512,7 +530,7 @@ private slots:
             QCOMPARE(filas.size(), 1);
             lista->setCurrentItem(filas.first());
             QTest::keyClick(lista, Qt::Key_Return);
-            QTRY_VERIFY(lanzador.argumentos(apps.at(i)).has_value());
+            QTRY_VERIFY_WITH_TIMEOUT(lanzador.argumentos(apps.at(i)).has_value(), 30000);
             QCOMPARE(*lanzador.argumentos(apps.at(i)),
                      (QStringList{QStringLiteral("--proyecto"), QFileInfo(trabajos.at(i)).fileName()}));
         }
@@ -546,7 +564,7 @@ private slots:
         QVERIFY(escribir(qEnvironmentVariable("ProgramData") + QStringLiteral("/Orvane/equipo.json"), "{}"));
 
         VentanaLauncher ventana(lanzador.ruta());
-        QTest::qWait(500);
+        QCOMPARE(peticionesEnCurso(&ventana), 0);
         QVERIFY(servidor.requests().isEmpty());
         QVERIFY(!ventana.findChild<tolvara::Actualizador*>());
         // Leftovers of earlier updates still go
@@ -599,7 +617,7 @@ private slots:
             botones.sort();
             QCOMPARE(botones, (QStringList{QStringLiteral("Actualizar ahora"), QStringLiteral("Más tarde")}));
             QCOMPARE(porDefecto, QStringLiteral("Actualizar ahora"));
-            QTest::qWait(300);
+            QCOMPARE(peticionesEnCurso(&ventana), 0);
             QCOMPARE(servidor.requestedPaths(), QStringList{QStringLiteral("/manifiesto.json")});
         }
         QCOMPARE(leer(lanzador.ruta() + QStringLiteral("/versiones.json")),

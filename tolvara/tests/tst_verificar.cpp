@@ -1,9 +1,11 @@
 #include "banco.h"
+#include "testsupport/requestsinflight.h"
 #include "testsupport/testselect.h"
 
 #include "tolvara/actualizador.h"
 #include "tolvara/direccionpaquete.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -82,8 +84,9 @@ private slots:
         QSignalSpy disponibles(&actualizador, &Actualizador::actualizacionesDisponibles);
         QSignalSpy ninguna(&actualizador, &Actualizador::sinActualizaciones);
         actualizador.verificar();
-        QTRY_COMPARE(disponibles.count() + ninguna.count(), 1);
-        QTest::qWait(20);
+        QTRY_COMPARE_WITH_TIMEOUT(disponibles.count() + ninguna.count(), 1, 30000);
+        QCOMPARE(testsupport::requestsInFlight(&actualizador), 0);
+        QCoreApplication::processEvents(); // where a second outcome of the same reply would come
 
         // Then exactly one outcome, with the differences in order of component id
         QCOMPARE(disponibles.count() + ninguna.count(), 1);
@@ -119,8 +122,9 @@ private slots:
         QSignalSpy disponibles(&actualizador, &Actualizador::actualizacionesDisponibles);
         QSignalSpy ninguna(&actualizador, &Actualizador::sinActualizaciones);
         actualizador.verificar();
-        QTRY_COMPARE(ninguna.count(), 1);
-        QTest::qWait(20);
+        QTRY_COMPARE_WITH_TIMEOUT(ninguna.count(), 1, 30000);
+        QCOMPARE(testsupport::requestsInFlight(&actualizador), 0);
+        QCoreApplication::processEvents(); // where a second outcome of the same reply would come
         QCOMPARE(disponibles.count(), 0);
         // An untrusted server never gets to see a request.
         QCOMPARE(servidor.requestedPaths().isEmpty(), certificadoAjeno);
@@ -154,7 +158,8 @@ private slots:
         QSignalSpy ninguna(&actualizador, &Actualizador::sinActualizaciones);
         actualizador.verificar();
         QCOMPARE(ninguna.count(), 1); // before any event loop
-        QTest::qWait(100);
+        QCOMPARE(testsupport::requestsInFlight(&actualizador), 0);
+        QCoreApplication::processEvents(); // where anything the check queued would run
         QCOMPARE(ninguna.count(), 1);
         QCOMPARE(disponibles.count(), 0);
         QVERIFY(servidor.requests().isEmpty());

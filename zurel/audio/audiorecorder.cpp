@@ -25,6 +25,15 @@ AudioRecorder::AudioRecorder(QObject* parent)
 
 AudioRecorder::~AudioRecorder() = default;
 
+double AudioRecorder::capturedSeconds() const
+{
+    if (!m_source)
+        return 0.0;
+    const QAudioFormat format = m_source->format();
+    const qint64 bytesPerSecond = qint64(format.sampleRate()) * format.channelCount() * 2;
+    return bytesPerSecond > 0 ? double(m_captured.size()) / double(bytesPerSecond) : 0.0;
+}
+
 bool AudioRecorder::startRecording()
 {
     if (m_recording)

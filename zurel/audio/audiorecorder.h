@@ -28,6 +28,8 @@ public:
     ~AudioRecorder() override;
 
     bool isRecording() const { return m_recording; }
+    // Seconds of the take gathered from the microphone so far.
+    double capturedSeconds() const;
 
     // False when already recording (no signal) or when the microphone is missing, cannot
     // deliver 16-bit samples or does not open (recordingFailed says which).

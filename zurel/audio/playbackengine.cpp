@@ -3,6 +3,7 @@
 #include "audioexporter.h"
 #include "channelplan.h"
 #include "playbackschedule.h"
+#include "previewscheduler.h"
 #include "soundfontplayer.h"
 
 #include "common/saturatedint.h"
@@ -27,12 +28,6 @@ constexpr double kShortestLoopBeats = 1e-6;
 constexpr int kChordPreviewMsecs = 600;
 constexpr qint64 kBytesPerFrame = 2 * qint64(sizeof(float));
 
-// Milliseconds for a preview timer: truncated toward zero, held to what a timer takes.
-int timerMsecs(double msecs)
-{
-    return std::max(0, orvane::saturatedInt(msecs));
-}
-
 } // namespace
 
 PlaybackEngine::PlaybackEngine(SoundfontPlayer* player, LoopLibrary* loops,
@@ -43,6 +38,7 @@ PlaybackEngine::PlaybackEngine(SoundfontPlayer* player, LoopLibrary* loops,
     , m_instruments(instruments)
     , m_timer(new QTimer(this))
     , m_clock(std::make_unique<SteadyPlaybackClock>())
+    , m_previews(new PreviewScheduler(player, channelplan::kPreviewChannel, this))
 {
     m_timer->setInterval(kTickMsecs);
     m_timer->setTimerType(Qt::PreciseTimer);
@@ -305,12 +301,9 @@ void PlaybackEngine::previewChord(const QList<int>& pitches, int velocity)
     m_player->selectGmProgram(channelplan::kPreviewChannel, 0);
     // The next keyboard preview must set its instrument up again.
     m_previewInstrument.clear();
-    SoundfontPlayer* player = m_player;
     for (int pitch : pitches) {
-        player->noteOn(channelplan::kPreviewChannel, pitch, velocity);
-        QTimer::singleShot(kChordPreviewMsecs, Qt::PreciseTimer, this, [player, pitch] {
-            player->noteOff(channelplan::kPreviewChannel, pitch);
-        });
+        m_player->noteOn(channelplan::kPreviewChannel, pitch, velocity);
+        m_previews->schedule(kChordPreviewMsecs, pitch, 0);
     }
 }
 
@@ -323,20 +316,10 @@ void PlaybackEngine::previewVariant(const LoopVariant& variant, const QString& i
     m_player->allNotesOff(channelplan::kPreviewChannel);
     setupPreviewChannel(instrumentId);
     const double msPerBeat = 60000.0 / std::max(bpm, 1);
-    SoundfontPlayer* player = m_player;
-    // The timers live as long as the engine: a later preview silences these notes but
-    // does not cancel what is still to come.
+    // A later preview silences these notes but does not cancel what is still to come.
     for (const NoteEvent& note : variant.notes) {
-        const int pitch = note.pitch;
-        const int velocity = note.velocity;
-        QTimer::singleShot(timerMsecs(note.startBeat * msPerBeat), Qt::PreciseTimer, this,
-                           [player, pitch, velocity] {
-                               player->noteOn(channelplan::kPreviewChannel, pitch, velocity);
-                           });
-        QTimer::singleShot(timerMsecs((note.startBeat + note.durationBeats) * msPerBeat),
-                           Qt::PreciseTimer, this, [player, pitch] {
-                               player->noteOff(channelplan::kPreviewChannel, pitch);
-                           });
+        m_previews->schedule(note.startBeat * msPerBeat, note.pitch, note.velocity);
+        m_previews->schedule((note.startBeat + note.durationBeats) * msPerBeat, note.pitch, 0);
     }
 }
 

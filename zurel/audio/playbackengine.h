@@ -14,6 +14,7 @@
 
 class InstrumentLibrary;
 class LoopLibrary;
+class PreviewScheduler;
 class Project;
 class QAudioSink;
 class QBuffer;
@@ -134,6 +135,7 @@ private:
     int m_cursor = 0;
     QTimer* m_timer = nullptr;
     std::unique_ptr<PlaybackClock> m_clock;
+    PreviewScheduler* m_previews = nullptr; // child; times the previews' later notes
     double m_startBeat = 0;
     double m_playhead = 0;
     bool m_playing = false;

@@ -9,6 +9,7 @@
 
 #include "testsupport/filesizelimit.h"
 #include "testsupport/plantedlink.h"
+#include "testsupport/filetime.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +18,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -56,10 +54,7 @@ QByteArray readFile(const QString& path)
 // Sets a folder's modification time, seconds since the epoch.
 void setFolderTime(const QString& path, qint64 seconds)
 {
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = time_t(seconds);
-    times[0].tv_nsec = times[1].tv_nsec = 0;
-    QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    QVERIFY(testsupport::setModificationTime(path, QDateTime::fromSecsSinceEpoch(seconds)));
 }
 
 QStringList recentPaths(const QString& member)

@@ -87,13 +87,15 @@ void TestAnchorEditing::doubleClick_topmostShapeDecides()
     }
     QVERIFY(!onGlyph.isNull());
 
+    // With the path on top, no driver: a dialog would fail the test.
     auto dialog = std::make_shared<bool>(false);
-    testsupport::whenModalShown([dialog](QWidget* shown) {
-        *dialog = true;
-        shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
-    }, 500);
+    if (!pathOnTop) {
+        testsupport::whenModalShown([dialog](QWidget* shown) {
+            *dialog = true;
+            shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+        });
+    }
     testsupport::doubleClick(f.viewport(), f.at(onGlyph));
-    QTest::qWait(pathOnTop ? 550 : 0);
 
     QCOMPARE(*dialog, !pathOnTop);
     QCOMPARE(selection(f)->editPath, pathOnTop ? path : nullptr);

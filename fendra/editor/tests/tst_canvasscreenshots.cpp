@@ -179,7 +179,7 @@ void TestCanvasScreenshots::canvasScreenshot()
     clickAt(c, {170, 120});
     clickAt(c, {380, 120}, Qt::ShiftModifier);
     QCOMPARE(w.document.selectedShapes().size(), 2);
-    QTest::qWait(300);
+    QVERIFY(testsupport::paintForScreenshot(&w.window));
 
     const QImage screen = testsupport::saveScreenshot(QStringLiteral("fendra-canvas.png"));
     QVERIFY(!screen.isNull());
@@ -224,9 +224,8 @@ void TestCanvasScreenshots::textDialogScreenshot()
         *title = dialog->windowTitle();
         if (auto* editor = dialog->findChild<QPlainTextEdit*>())
             editor->setPlainText(QStringLiteral("Hola,\nmundo"));
-        if (!QTest::qWaitForWindowExposed(dialog))
+        if (!testsupport::paintForScreenshot(dialog))
             return;
-        QTest::qWait(300);
         *dialogRect = QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
         *shot = testsupport::saveScreenshot(QStringLiteral("fendra-texto.png"));
         if (auto* buttons = dialog->findChild<QDialogButtonBox*>())

@@ -94,23 +94,40 @@ void TestEditCommands::opacityBurst_becomesOneStepAfterThePause()
     QSlider* opacity = objectOpacitySlider(f.window->stylePanel);
     QVERIFY(opacity);
     const int before = f.window->undoStack->count();
+    QTimer* pause = f.window->undoMergeTimer;
+    QCOMPARE(pause->interval(), 400);
 
-    // When the slider passes 30 values, each within 400 ms of the last
+    // When the slider passes 30 values, each within the pause of the last. The pause is
+    // stretched meanwhile, so that no slow machine outlasts it between two values, and
+    // made precise, so that its remaining time tells when it last started.
+    const Qt::TimerType type = pause->timerType();
+    pause->setTimerType(Qt::PreciseTimer);
+    pause->setInterval(60000);
     QElapsedTimer sinceLast;
     for (int i = 0; i < 30; ++i) {
-        opacity->setValue(99 - i);
         sinceLast.start();
+        opacity->setValue(99 - i);
         if (i == 0)
             QCOMPARE(f.window->windowTitle(), QStringLiteral("Sin título* — Fendra"));
-        QTest::qWait(10);
+        QTest::qWait(10); // a pupil's pace between two values
         QCOMPARE(f.window->undoStack->count(), before);
     }
+    // Each value started the pause again: it runs from the last one, not the first.
+    QVERIFY(pause->isActive());
+    QVERIFY2(pause->remainingTime() >= 60000 - sinceLast.elapsed() - 2,
+             qPrintable(QString::number(pause->remainingTime())));
 
-    // Then one step is pushed about 400 ms after the last value
-    QTRY_COMPARE_WITH_TIMEOUT(f.window->undoStack->count(), before + 1, 3000);
-    QVERIFY(sinceLast.elapsed() >= 380);
+    // Then one step is pushed once the 400 ms pause is over
+    QElapsedTimer sincePause;
+    sincePause.start();
+    pause->setTimerType(type);
+    pause->setInterval(400); // starts the running pause again, at its own length
+    QTRY_COMPARE_WITH_TIMEOUT(f.window->undoStack->count(), before + 1, 30000);
+    QVERIFY(sincePause.elapsed() >= 380);
     QCOMPARE(shape->style().opacity, 70.0f);
-    QTest::qWait(450);
+    // and no other: the pause is over and nothing starts it again.
+    QVERIFY(!pause->isActive());
+    QCoreApplication::processEvents();
     QCOMPARE(f.window->undoStack->count(), before + 1);
 }
 
@@ -162,8 +179,8 @@ void TestEditCommands::undoRightAfterStyleEdit_keepsTheEditForRedo()
     QVERIFY(f.window->redoAction->isEnabled());
     f.window->redoAction->trigger();
     QCOMPARE(f.window->document->shapes().last()->style().fillColor, QColor(250, 0, 0));
-    QTest::qWait(450);
-    QVERIFY(!f.window->redoAction->isEnabled());
+    // Once the pause is over, the edit is a step of its own and nothing is left to redo
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->redoAction->isEnabled(), 30000);
     QVERIFY(f.window->dirty);
 }
 

@@ -85,13 +85,12 @@ void TestMainWindowScreenshots::windowScreenshot()
     WindowFixture f;
     MainWindow& w = *f.window;
     w.move(40, 40);
-    QTest::qWait(400);
     QCOMPARE(w.size(), QSize(1280, 820));
 
     for (bool dark : {true, false}) {
         if (w.darkTheme != dark)
             w.toggleTheme();
-        QTest::qWait(400);
+        QVERIFY(testsupport::paintForScreenshot(&w));
         const QImage screen = testsupport::saveScreenshot(
             dark ? QStringLiteral("fendra-ventana-oscura.png") : QStringLiteral("fendra-ventana-clara.png"));
         QVERIFY(!screen.isNull());
@@ -148,12 +147,13 @@ void TestMainWindowScreenshots::dialogScreenshots()
     WindowFixture f;
     MainWindow& w = *f.window;
     w.move(40, 40);
-    QTest::qWait(300);
+    QVERIFY(testsupport::paintForScreenshot(&w));
 
     auto shot = std::make_shared<QImage>();
     auto seenTitle = std::make_shared<QString>();
     auto grab = [=](QWidget* dialog) {
-        QTest::qWait(400);
+        QVERIFY(testsupport::waitUntilFolderListed(dialog));
+        QVERIFY(testsupport::paintForScreenshot(dialog));
         *seenTitle = dialog->windowTitle();
         *shot = testsupport::saveScreenshot(QStringLiteral("fendra-%1.png").arg(name));
     };

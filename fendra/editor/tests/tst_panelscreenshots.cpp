@@ -118,8 +118,7 @@ void TestPanelScreenshots::panelsScreenshot()
     w.style->setTextProperties(TextShape::availableFamilies().value(0), 32.0, Qt::AlignHCenter);
     w.tools->setCurrentTool(Tool::Pencil);
     w.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    QTest::qWait(300);
+    QVERIFY(testsupport::paintForScreenshot(&w.window));
 
     const QImage screen = testsupport::saveScreenshot(QStringLiteral("fendra-paneles.png"));
     QVERIFY(!screen.isNull());
@@ -164,9 +163,8 @@ void TestPanelScreenshots::colorDialogScreenshot()
         }
         *title = dialog->windowTitle();
         dialog->setCurrentColor(QColor(0, 150, 136, 128));
-        if (!QTest::qWaitForWindowExposed(dialog))
+        if (!testsupport::paintForScreenshot(dialog))
             return;
-        QTest::qWait(300);
         *dialogRect = QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
         *shot = testsupport::saveScreenshot(QStringLiteral("fendra-color.png"));
         dialog->accept();

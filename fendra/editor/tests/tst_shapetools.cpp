@@ -296,17 +296,9 @@ void TestShapeTools::textClick_onTextUnderRectangleSelectsIt()
             onGlyph = text->sceneTransform().map(p);
     }
     QVERIFY(!onGlyph.isNull());
-    // A dialog, were one opened by mistake, is cancelled; the driver gives up before the
-    // test ends.
-    auto dialog = std::make_shared<bool>(false);
-    testsupport::whenModalShown([dialog](QWidget* shown) {
-        *dialog = true;
-        shown->close();
-    }, 300);
+    // No driver: a dialog opened by mistake fails the test.
     testsupport::click(f.viewport(), f.at(onGlyph));
-    QTest::qWait(350);
 
-    QVERIFY(!*dialog);
     QVERIFY(text->isSelected());
     QVERIFY(!cover->isSelected());
     QCOMPARE(f.document->shapes().size(), 2);

@@ -471,8 +471,9 @@ void TestStylePanel::fillMode_GradientEditorAndFillButton()
     QVERIFY(editor->isVisible());
     QVERIFY(!colorButton(w.panel, 0)->isEnabled());
 
-    // A stop edit in the visible editor is a style edit.
-    QTest::qWait(0);
+    // A stop edit in the visible editor is a style edit. Its layout, posted when it was
+    // shown, gives it its size first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     editor->setStops({{0.0f, Qt::red}, {0.5f, Qt::green}, {1.0f, Qt::blue}});
     const double x = editor->barRect().left() + 0.5 * editor->barRect().width();
     QTest::mouseClick(editor, Qt::RightButton, {}, QPointF(x, editor->barRect().bottom() + 8).toPoint());

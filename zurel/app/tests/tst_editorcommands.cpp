@@ -629,16 +629,13 @@ void EditorCommandsTest::placeLoop_unknownContent_changesNothing()
     QFETCH(int, variant);
     const auto window = makeWindow();
     const QJsonObject before = window->project->toJson();
-    BoxLog log;
-    cancelAnyDialog(&log, 500);
 
+    // No driver: a dialog here fails the test.
     window->placeLoop(rhythm, layer, int(LoopSection::Normal), variant, 4);
 
     QCOMPARE(window->project->toJson(), before);
     QCOMPARE(window->undoStack->count(), 1);
     QVERIFY(window->statusBar()->currentMessage().isEmpty());
-    QTest::qWait(600);
-    QVERIFY(log.isEmpty());
 }
 
 // --- Voice takes --------------------------------------------------------------------------
@@ -677,7 +674,7 @@ void EditorCommandsTest::record_takeEndsAtThePlayhead()
              QStringLiteral("Grabando voz… tocá «Grabar voz» de nuevo para terminar."));
     QElapsedTimer recording;
     recording.start();
-    QTest::qWait(700);
+    QVERIFY(audiofixtures::recordFor(*window->recorder, 0.7));
     clock->setSeconds(stopBeat / 2); // 120 beats per minute from beat 0
     window->toggleVoiceRecording();
     const double recordedSeconds = double(recording.nsecsElapsed()) / 1e9;
@@ -720,7 +717,8 @@ void EditorCommandsTest::record_namesTakeFirstFreeNumber()
     QFile(root() + QStringLiteral("/voz_2.wav")).open(QIODevice::WriteOnly);
     const auto recordTake = [&] {
         window->toggleVoiceRecording();
-        QTest::qWait(300);
+        // A take that never got sound leaves no clip, which the checks below see.
+        static_cast<void>(audiofixtures::recordFor(*window->recorder, 0.3));
         window->toggleVoiceRecording();
         return window->project->audioTracks.value(0).clips.value(
             window->project->audioTracks.value(0).clips.size() - 1).audioFilePath;
@@ -752,7 +750,9 @@ void EditorCommandsTest::record_emptyTake_noClip()
 
     window->toggleVoiceRecording();
     QVERIFY(window->recordingVoice);
-    QTest::qWait(500);
+    // Proves the take stays empty: half a second on the microphone's own clock, which runs
+    // while it delivers nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(audiofixtures::microphoneUSecs(window.get()) >= 500000, 30000);
     window->toggleVoiceRecording();
 
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("La grabación quedó vacía."));
@@ -948,7 +948,7 @@ void EditorCommandsTest::import_failures_addNoClip()
     QVERIFY(importFile(*window, path, &log) || path.isEmpty());
 
     if (expected.isEmpty()) {
-        QTest::qWait(100);
+        QCoreApplication::processEvents(); // where a box queued by the import would come
         QVERIFY(log.isEmpty());
     } else {
         QCOMPARE(log, QStringList{expected});

@@ -130,8 +130,7 @@ void EditorCommandsScreenTest::arranged_screenshot()
     const auto window = makeWindow();
     window->setGeometry(QApplication::primaryScreen()->availableGeometry());
     window->showMaximized();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTest::qWait(300);
+    QVERIFY(QTest::qWaitForWindowExposed(window.get(), 30000));
 
     // A new melody track from the ribbon.
     QToolButton* add = ribbonCard(window->ribbon, QStringLiteral("Agregar"));
@@ -175,7 +174,9 @@ void EditorCommandsScreenTest::arranged_screenshot()
     // Typed into the name field as a user does, and grabbed before it is confirmed.
     bool answered = false;
     const auto seen = testsupport::answerFileDialog(voiceFile, [&] {
-        QApplication::activeModalWidget()->repaint();
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(testsupport::waitUntilFolderListed(dialog));
+        QVERIFY(testsupport::paintForScreenshot(dialog));
         testsupport::saveScreenshot(QStringLiteral("zurel-import-dialog.png"));
         answered = true;
     });
@@ -184,7 +185,7 @@ void EditorCommandsScreenTest::arranged_screenshot()
     QCOMPARE(window->project->audioTracks.size(), 1);
     QCOMPARE(window->project->audioTracks.first().clips.size(), 1);
 
-    QTest::qWait(400);
+    QVERIFY(testsupport::paintForScreenshot(window.get()));
     const QImage shot = testsupport::saveScreenshot(QStringLiteral("zurel-main-arranged.png"));
     QVERIFY(!shot.isNull());
 

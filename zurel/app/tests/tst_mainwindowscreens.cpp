@@ -136,9 +136,8 @@ std::unique_ptr<MainWindow> MainWindowScreensTest::showWindow(bool dark, bool st
     fillSong(window->project);
     window->setGeometry(QApplication::primaryScreen()->availableGeometry());
     window->showMaximized();
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    if (!testsupport::paintForScreenshot(window.get()))
         return nullptr;
-    QTest::qWait(400);
     return window;
 }
 
@@ -200,7 +199,7 @@ void MainWindowScreensTest::openDialog_screenshot()
     QVERIFY(window->storage->saveProject(QStringLiteral("zamba_para_el_acto"), other));
     bool shot = false;
     testsupport::whenModalShown([&](QWidget* dialog) {
-        QTest::qWait(300);
+        QVERIFY(testsupport::paintForScreenshot(dialog));
         shot = !testsupport::saveScreenshot(QStringLiteral("zurel-open-dialog.png")).isNull();
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     });
@@ -215,7 +214,7 @@ void MainWindowScreensTest::saveName_screenshot()
     QVERIFY(window);
     bool shot = false;
     testsupport::whenModalShown([&](QWidget* dialog) {
-        QTest::qWait(300);
+        QVERIFY(testsupport::paintForScreenshot(dialog));
         shot = !testsupport::saveScreenshot(QStringLiteral("zurel-save-name.png")).isNull();
         dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
     });
@@ -231,7 +230,7 @@ void MainWindowScreensTest::unsaved_screenshot()
     bool shot = false;
     QStringList buttons;
     testsupport::whenModalShown([&](QWidget* dialog) {
-        QTest::qWait(300);
+        QVERIFY(testsupport::paintForScreenshot(dialog));
         shot = !testsupport::saveScreenshot(QStringLiteral("zurel-unsaved.png")).isNull();
         auto* box = qobject_cast<QMessageBox*>(dialog);
         for (QAbstractButton* button : box->buttons())

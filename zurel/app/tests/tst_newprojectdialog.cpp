@@ -295,8 +295,7 @@ void TestNewProjectDialog::screenshot(bool dark, const QString& file, QRgb backg
     QRect area;
     Answers answers;
     ask(&answers, [&](QDialog* dialog, const Fields&) {
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QTest::qWait(300); // let the server draw the exposed window
+        QVERIFY(testsupport::paintForScreenshot(dialog));
         area = QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
         shot = testsupport::saveScreenshot(file);
         dialog->reject();

@@ -6,6 +6,7 @@
 #include "zurel/audio/playbackengine.h"
 #include "zurel/model/project.h"
 
+#include "testsupport/filetime.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/mouseinput.h"
 #include "testsupport/suiteregistry.h"
@@ -51,6 +52,13 @@ void storeSong(ProjectStorageProvider* store, const QString& id, const QString& 
     Project song;
     song.name = name;
     QVERIFY(store->saveProject(id, song));
+}
+
+// The store lists the newest folder first: this one becomes a minute older than the others.
+void makeOlder(ProjectStorageProvider* store, const QString& id)
+{
+    QVERIFY(testsupport::setModificationTime(store->projectFolder(id),
+                                             QDateTime::currentDateTime().addSecs(-60)));
 }
 
 QString storedName(ProjectStorageProvider* store, const QString& id)
@@ -434,8 +442,8 @@ void ProjectCommandsTest::openDialog_listsNewestFirstAndOpens()
     // Given two stored songs, the second one newer
     const auto window = makeWindow();
     storeSong(window->storage, QStringLiteral("vieja"), QStringLiteral("Vieja"));
-    QTest::qWait(1100); // folder times have whole seconds on some file systems
     storeSong(window->storage, QStringLiteral("nueva"), QStringLiteral("Nueva"));
+    makeOlder(window->storage, QStringLiteral("vieja"));
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 
     // When the dialog opens and the second row is double-clicked
@@ -481,8 +489,8 @@ void ProjectCommandsTest::openDialog_borrar_removesFolderAndRow()
 {
     const auto window = makeWindow();
     storeSong(window->storage, QStringLiteral("queda"), QStringLiteral("Queda"));
-    QTest::qWait(1100);
     storeSong(window->storage, QStringLiteral("se_va"), QStringLiteral("Se va"));
+    makeOlder(window->storage, QStringLiteral("queda"));
 
     BoxLog log;
     QStringList left;

@@ -8,6 +8,7 @@
 
 #include "testsupport/filesizelimit.h"
 #include "testsupport/plantedlink.h"
+#include "testsupport/filetime.h"
 #include "testsupport/testselect.h"
 
 #include <QDir>
@@ -19,8 +20,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/time.h>
 
 #include <memory>
 
@@ -49,11 +48,8 @@ QByteArray readBytes(const QString& path)
 // Sets a file's or folder's modification time, whole seconds from now.
 bool setModified(const QString& path, int secondsAgo)
 {
-    timeval times[2];
-    gettimeofday(&times[0], nullptr);
-    times[0].tv_sec -= secondsAgo;
-    times[1] = times[0];
-    return utimes(QFile::encodeName(path).constData(), times) == 0;
+    return testsupport::setModificationTime(path,
+                                            QDateTime::currentDateTime().addSecs(-secondsAgo));
 }
 
 // Every entry below a folder, as relative paths, sorted.

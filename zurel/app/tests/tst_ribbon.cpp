@@ -680,8 +680,7 @@ void RibbonTest::panels_Screenshot()
     inspector->showTrack(0);
     window.show();
     orvane::igualarSimbolos(&window); // as the program's filter does on every shown window
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(300);
+    QVERIFY(testsupport::paintForScreenshot(&window));
 
     const QImage shot = testsupport::saveScreenshot(file);
     QVERIFY(!shot.isNull());

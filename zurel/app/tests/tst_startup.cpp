@@ -40,13 +40,28 @@ QStringList recentPaths(const QString& member)
     return paths;
 }
 
+// Whether the widget dump at `path` lists a window of that class at the top level.
+bool dumpListsWindow(const QString& path, const QString& className)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (line.startsWith(className + QStringLiteral("  min=")))
+            return true;
+    }
+    return false;
+}
+
 // The staged program in this test's temporary home; `display` false takes every display
 // away, as an installer's console has none. A memory limit above 0 holds it to that many
 // megabytes.
 struct Zurel
 {
     Zurel(const QStringList& arguments, bool display, const QString& temporaryFolder = QString(),
-          const QProcessEnvironment& extra = QProcessEnvironment(), int memoryMegabytes = 0)
+          const QProcessEnvironment& extra = QProcessEnvironment(), int memoryMegabytes = 0,
+          const QString& workingFolder = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const QString& name : extra.keys())
@@ -63,6 +78,8 @@ struct Zurel
         if (memoryMegabytes > 0)
             testsupport::limitMemory(process, memoryMegabytes);
         process.setProcessChannelMode(QProcess::SeparateChannels);
+        if (!workingFolder.isEmpty())
+            process.setWorkingDirectory(workingFolder);
         process.start(kProgram, arguments);
     }
     ~Zurel()
@@ -420,10 +437,15 @@ void StartupTest::staged_badProyecto_registersNothing()
     const auto session = startSession();
     QVERIFY(session);
 
-    Zurel zurel({QStringLiteral("--proyecto"), QStringLiteral("../fuera")}, true);
+    // The widget dump, armed before the open, lists the windows shown at that time.
+    QTemporaryDir temp;
+    const QString dump = temp.filePath(QStringLiteral("alturas.txt"));
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("MEDIR_ALTURAS"), dump);
+    Zurel zurel({QStringLiteral("--proyecto"), QStringLiteral("../fuera")}, true, QString(), extra);
     QVERIFY(zurel.process.waitForStarted(10000));
-    // Only a warning box follows; wait as long as a good open takes, and more.
-    QTest::qWait(3000);
+    // The open is over once its warning box is up.
+    QTRY_VERIFY_WITH_TIMEOUT(dumpListsWindow(dump, QStringLiteral("QMessageBox")), 30000);
     QCOMPARE(zurel.process.state(), QProcess::Running);
     QVERIFY(recentPaths(QStringLiteral("ana")).isEmpty());
     murcano::Sesion::cerrar();
@@ -486,20 +508,35 @@ void StartupTest::staged_medirAlturas_dumpsAfterTwoSeconds()
     const QString path = temp.filePath(QStringLiteral("alturas.txt"));
     QProcessEnvironment extra;
     extra.insert(QStringLiteral("MEDIR_ALTURAS"), named ? path : QString());
-    Zurel zurel({}, true, QString(), extra);
+    // A song to open, whose entry in the recents tells that the window is up: the dump is
+    // armed just before the song opens.
+    LocalStorageProvider store{QString()};
+    QVERIFY(store.saveProject(QStringLiteral("alturas"), Project()));
+    QFile::remove(murcano::Recientes::rutaArchivo(QStringLiteral("ana")));
+    const auto session = startSession();
+    QVERIFY(session);
+    // Run in the temporary folder, where a dump to an empty or relative name would land.
+    Zurel zurel({QStringLiteral("--proyecto"), QStringLiteral("alturas")}, true, QString(),
+                extra, 0, temp.path());
     QVERIFY(zurel.process.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        recentPaths(QStringLiteral("ana"))
+            .contains(QDir::cleanPath(store.projectFolder(QStringLiteral("alturas")))),
+        30000);
     if (named) {
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 0, 30000);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
         const QString text = QString::fromUtf8(file.readAll());
         QVERIFY2(text.startsWith(QStringLiteral("MainWindow  min=")), qPrintable(text.left(200)));
         QVERIFY(text.contains(QStringLiteral("  TransportControls #ribbon  min=")));
     } else {
-        QTest::qWait(3500);
+        // Proves there is no dump: it would have come 2 s after it was armed.
+        QTest::qWait(2500);
         QVERIFY(QDir(temp.path()).isEmpty());
     }
     QCOMPARE(zurel.process.state(), QProcess::Running);
+    murcano::Sesion::cerrar();
 }
 
 static int runStartupTests(int argc, char** argv)

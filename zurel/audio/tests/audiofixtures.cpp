@@ -1,7 +1,9 @@
 #include "audiofixtures.h"
 
+#include "zurel/audio/audiorecorder.h"
 #include "zurel/audio/soundfontplayer.h"
 
+#include <QAudioSource>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -198,6 +200,17 @@ void forbidAutospawn()
     QFile conf(dir + QStringLiteral("/client.conf"));
     if (conf.open(QIODevice::WriteOnly))
         conf.write("autospawn = no\n");
+}
+
+qint64 microphoneUSecs(const QObject* owner)
+{
+    const QAudioSource* microphone = owner->findChild<QAudioSource*>();
+    return microphone ? microphone->processedUSecs() : -1;
+}
+
+bool recordFor(const AudioRecorder& recorder, double seconds)
+{
+    return QTest::qWaitFor([&] { return recorder.capturedSeconds() >= seconds; }, 30000);
 }
 
 } // namespace audiofixtures

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QVector>
 
+class AudioRecorder;
+class QObject;
+
 class SoundfontPlayer;
 
 namespace audiofixtures {
@@ -62,5 +65,12 @@ void writeStandardContent(const QString& root);
 // The sound client library must never start a server of its own for a test: only the one
 // the test command started (or none) is to be seen. Call before the first audio device use.
 void forbidAutospawn();
+
+// How long the microphone opened by a recorder below `owner` has been running, on the
+// microphone's own clock (its silence counts too); -1 when none is open.
+qint64 microphoneUSecs(const QObject* owner);
+// Lets a take record until it holds `seconds` of sound, instead of sleeping; false when it
+// does not within a generous bound.
+bool recordFor(const AudioRecorder& recorder, double seconds);
 
 } // namespace audiofixtures

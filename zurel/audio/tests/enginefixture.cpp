@@ -3,6 +3,7 @@
 #include "audiofixtures.h"
 
 #include "zurel/audio/playbackengine.h"
+#include "zurel/audio/previewscheduler.h"
 #include "zurel/audio/soundfontplayer.h"
 #include "zurel/model/project.h"
 
@@ -24,6 +25,27 @@ ManualClock* installClock(PlaybackEngine& engine)
 void tick(PlaybackEngine& engine)
 {
     QMetaObject::invokeMethod(&engine, "onTick", Qt::DirectConnection);
+}
+
+ManualClock* installPreviewClock(PlaybackEngine& engine)
+{
+    PreviewScheduler* previews = engine.findChild<PreviewScheduler*>();
+    if (previews->hasPending())
+        return nullptr; // notes timed on the old clock are still to come
+    auto clock = std::make_unique<ManualClock>();
+    ManualClock* raw = clock.get();
+    previews->setClock(std::move(clock));
+    return raw;
+}
+
+void tickPreviews(PlaybackEngine& engine)
+{
+    engine.findChild<PreviewScheduler*>()->sendDue();
+}
+
+bool previewsPending(PlaybackEngine& engine)
+{
+    return engine.findChild<PreviewScheduler*>()->hasPending();
 }
 
 double soundingHz(SoundfontPlayer& player)

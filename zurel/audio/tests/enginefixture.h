@@ -41,6 +41,13 @@ private:
 ManualClock* installClock(PlaybackEngine& engine);
 // Runs one tick of the transport now.
 void tick(PlaybackEngine& engine);
+// Gives the engine's previews a manual clock of their own (at 0) and returns it; null
+// while preview notes are still to come.
+ManualClock* installPreviewClock(PlaybackEngine& engine);
+// Sends the preview notes due on that clock now.
+void tickPreviews(PlaybackEngine& engine);
+// Whether preview notes are still to come.
+bool previewsPending(PlaybackEngine& engine);
 // Renders a little of the player and tells the dominant frequency, 0 when silent.
 double soundingHz(SoundfontPlayer& player);
 bool isNear(double hz, double expected);

@@ -5,6 +5,7 @@
 #include "zurel/audio/capturetimeline.h"
 
 #include <QAudioDevice>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,6 +31,9 @@ QByteArray pcm(const QList<qint16>& samples)
     return bytes;
 }
 
+
+// The test server's sine source hands its samples over in blocks of up to two seconds.
+constexpr double kSourceBlockSeconds = 2.0;
 
 using Arrivals = QList<QPair<double, qint64>>; // seconds, frames in all by then
 
@@ -68,6 +72,7 @@ private slots:
     void noMicrophone_HereWhenNoServer_Refused();
     void record_FromDefaultMicrophone_WritesMonoTake();
     void record_StopWithoutEvents_KeepsBufferedSamples();
+    void record_GatheredWhileRecording();
     void record_SecondStart_RefusedSilently();
     void record_Cancel_WritesNothingAndAllowsNewTake();
     void record_MarkTakeStart_LeavesOutWhatCameBefore();
@@ -266,7 +271,7 @@ void AudioRecorderTest::record_FromDefaultMicrophone_WritesMonoTake()
     QVERIFY(recorder.isRecording());
 
     // When about 0.6 s are recorded.
-    QTest::qWait(600);
+    QVERIFY(audiofixtures::recordFor(recorder, 0.6));
     const QString file = path(QStringLiteral("voz_1.wav"));
     const double seconds = recorder.stopRecording(file);
     const double recorded = secondsSince(recording);
@@ -295,11 +300,31 @@ void AudioRecorderTest::record_StopWithoutEvents_KeepsBufferedSamples()
     // handled since the start, so readyRead never reached the recorder.
     AudioRecorder recorder;
     QVERIFY(recorder.startRecording());
-    QThread::msleep(500);
+    // The source has handed its first block over once its own clock, which runs on the
+    // sound system's threads, is past one block; no event is handled meanwhile.
+    const qint64 blockUSecs = qint64((kSourceBlockSeconds + 0.1) * 1e6);
+    QDeadlineTimer bound(30000);
+    while (audiofixtures::microphoneUSecs(&recorder) < blockUSecs && !bound.hasExpired())
+        QThread::msleep(1);
 
     // Then stopping still collects them.
     const double seconds = recorder.stopRecording(path(QStringLiteral("voz_1.wav")));
     QVERIFY2(seconds > 0.3, qPrintable(QString::number(seconds)));
+}
+
+void AudioRecorderTest::record_GatheredWhileRecording()
+{
+    if (!hasMicrophone())
+        QSKIP("no microphone: see the \"No hay micrófono disponible.\" checks");
+    // The sound server keeps only about 47 s of a take for this client: the recorder takes
+    // the sound over while it records, not only when the take ends.
+    AudioRecorder recorder;
+    QVERIFY(recorder.startRecording());
+    QCOMPARE(recorder.capturedSeconds(), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.capturedSeconds() > 0, 30000);
+    const double gathered = recorder.capturedSeconds();
+    QVERIFY(recorder.stopRecording(path(QStringLiteral("voz_1.wav"))) >= gathered);
+    QCOMPARE(recorder.capturedSeconds(), 0.0);
 }
 
 void AudioRecorderTest::record_SecondStart_RefusedSilently()
@@ -321,7 +346,7 @@ void AudioRecorderTest::record_Cancel_WritesNothingAndAllowsNewTake()
         QSKIP("no microphone: see the \"No hay micrófono disponible.\" checks");
     AudioRecorder recorder;
     QVERIFY(recorder.startRecording());
-    QTest::qWait(200);
+    QVERIFY(audiofixtures::recordFor(recorder, 0.2));
     recorder.cancelRecording();
     QVERIFY(!recorder.isRecording());
     QCOMPARE(recorder.stopRecording(path(QStringLiteral("voz_1.wav"))), 0.0);
@@ -331,7 +356,7 @@ void AudioRecorderTest::record_Cancel_WritesNothingAndAllowsNewTake()
     QElapsedTimer recording;
     recording.start();
     QVERIFY(recorder.startRecording());
-    QTest::qWait(300);
+    QVERIFY(audiofixtures::recordFor(recorder, 0.3));
     const double seconds = recorder.stopRecording(path(QStringLiteral("voz_2.wav")));
     QVERIFY2(plausibleTake(seconds, secondsSince(recording)), qPrintable(QString::number(seconds)));
 }

@@ -26,17 +26,6 @@ enum class Action { SetProject, Play, Pause, Stop, Seek };
 
 Q_DECLARE_METATYPE(Action)
 
-namespace {
-
-// Waits on the event loop until `msecs` have passed on `clock`.
-void waitUntil(const QElapsedTimer& clock, qint64 msecs)
-{
-    while (clock.elapsed() < msecs)
-        QTest::qWait(2);
-}
-
-} // namespace
-
 class PlaybackEngineTest : public QObject
 {
     Q_OBJECT
@@ -70,6 +59,7 @@ private slots:
     void previewNote_EmptyInstrumentFirst_KeepsChannelProgram();
     void previewChord_ProgramZero_EachReleasedAfter600ms();
     void previewVariant_NotesTimedFromCall();
+    void previews_OnTheirOwnClock_ComeWithoutTicks();
 
 private:
     QTemporaryDir m_dir;
@@ -565,41 +555,61 @@ void PlaybackEngineTest::previewNote_EmptyInstrumentFirst_KeepsChannelProgram()
 void PlaybackEngineTest::previewChord_ProgramZero_EachReleasedAfter600ms()
 {
     // Given the preview channel on the bass, a three-note chord, and 300 ms later another.
+    ManualClock* clock = installPreviewClock(*m_engine);
+    QVERIFY(clock);
+    const auto soundAt = [&](double seconds) {
+        clock->setSeconds(seconds);
+        tickPreviews(*m_engine);
+        return soundingHz(*m_player);
+    };
     m_engine->previewNoteOn(57, QStringLiteral("gm_bajo"), 100);
     m_engine->previewNoteOff(57);
-    QElapsedTimer clock;
-    clock.start();
     m_engine->previewChord({69, 73, 76}, 80);
     QVERIFY(soundingHz(*m_player) > 0);
-    waitUntil(clock, 300);
+    QVERIFY(soundAt(0.3) > 0);
     m_engine->previewChord({81}, 80);
 
     // Then the first chord is gone after 600 ms, the second one still sounds on piano...
-    waitUntil(clock, 750);
-    QVERIFY(isNear(soundingHz(*m_player), pianoHz(81)));
+    QVERIFY(isNear(soundAt(0.75), pianoHz(81)));
+    QVERIFY(isNear(soundAt(0.899), pianoHz(81)));
     // ...until its own 600 ms are over.
-    QTRY_COMPARE_WITH_TIMEOUT(soundingHz(*m_player), 0.0, 2000);
-    QVERIFY(clock.elapsed() >= 900);
+    QCOMPARE(soundAt(0.9), 0.0);
 }
 
 void PlaybackEngineTest::previewVariant_NotesTimedFromCall()
 {
     // Given a variant with 69 from 0 to 0.5 and 81 from 1.5 to 2, at 120 bpm on the bass.
+    ManualClock* clock = installPreviewClock(*m_engine);
+    QVERIFY(clock);
+    const auto soundAt = [&](double seconds) {
+        clock->setSeconds(seconds);
+        tickPreviews(*m_engine);
+        return soundingHz(*m_player);
+    };
     LoopVariant variant;
     variant.notes = {{69, 0, 0.5, 100}, {81, 1.5, 0.5, 100}};
-    QElapsedTimer clock;
-    clock.start();
     m_engine->previewVariant(variant, QStringLiteral("gm_bajo"), 120, 4);
 
     // Then 69 sounds for 250 ms, and 81 from 750 ms to 1000 ms.
-    waitUntil(clock, 120);
-    QVERIFY(isNear(soundingHz(*m_player), audiofixtures::kBassHz));
-    waitUntil(clock, 500);
-    QCOMPARE(soundingHz(*m_player), 0.0);
-    waitUntil(clock, 870);
-    QVERIFY(isNear(soundingHz(*m_player), audiofixtures::kBassHz * 2));
-    QTRY_COMPARE_WITH_TIMEOUT(soundingHz(*m_player), 0.0, 2000);
-    QVERIFY(clock.elapsed() >= 1000);
+    QVERIFY(isNear(soundAt(0.0), audiofixtures::kBassHz));
+    QVERIFY(isNear(soundAt(0.249), audiofixtures::kBassHz));
+    QCOMPARE(soundAt(0.5), 0.0);
+    QCOMPARE(soundAt(0.749), 0.0);
+    QVERIFY(isNear(soundAt(0.75), audiofixtures::kBassHz * 2));
+    QVERIFY(isNear(soundAt(0.999), audiofixtures::kBassHz * 2));
+    QCOMPARE(soundAt(1.0), 0.0);
+}
+
+void PlaybackEngineTest::previews_OnTheirOwnClock_ComeWithoutTicks()
+{
+    // Given the editor's own clock: a chord preview's release comes by itself, not before
+    // its 600 ms.
+    QElapsedTimer clock;
+    clock.start();
+    m_engine->previewChord({69}, 80);
+    QVERIFY(soundingHz(*m_player) > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(soundingHz(*m_player), 0.0, 30000);
+    QVERIFY(clock.elapsed() >= 600);
 }
 
 int runPlaybackEngineTests(int argc, char** argv)

@@ -110,6 +110,7 @@ void SoundfontPlayerTest::realtime_NoSoundServer_ComesUpSilentAndQuiet()
         QVERIFY(player.loadGmBank(m_gmBank));
         player.selectGmProgram(0, 0);
         player.noteOn(0, kKey, 100);
+        // Proves a note sounding in the driver prints nothing: 20 ms are many driver periods.
         QTest::qWait(20);
         player.noteOff(0, kKey);
         // A refused file makes FluidSynth complain; the complaint must stay quiet too.

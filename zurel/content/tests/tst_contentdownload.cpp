@@ -3,6 +3,7 @@
 #include "testsupport/filesizelimit.h"
 #include "testsupport/loopbackhttpserver.h"
 #include "testsupport/plantedlink.h"
+#include "testsupport/requestsinflight.h"
 
 #include <QDir>
 #include <QFile>
@@ -332,7 +333,8 @@ void TestContentDownload::install_badRhythmId_requestsNothing()
     QCOMPARE(log.errors, QStringList{"Paquete inválido: " + rhythmId});
     QVERIFY(!m_rig->downloads->isBusy());
     QVERIFY(!m_rig->downloads->uninstallRhythm(rhythmId));
-    QTest::qWait(50);
+    // Downloads go through the catalogue's network manager: nothing is on its way.
+    QCOMPARE(testsupport::requestsInFlight(m_rig->catalog.get()), 0);
     QVERIFY(m_server->requestedPaths().isEmpty());
 }
 

@@ -275,7 +275,7 @@ void ArrangerKeysTest::chordPreview_ReachesPreviewChannel()
 
     // Then every key is let go 600 ms later.
     QVERIFY(enginefixture::soundingHz(*services.player) > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(enginefixture::soundingHz(*services.player), 0.0, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(enginefixture::soundingHz(*services.player), 0.0, 30000);
     QVERIFY(clock.elapsed() >= 600);
 }
 

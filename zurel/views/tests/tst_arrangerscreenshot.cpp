@@ -72,8 +72,7 @@ void ArrangerScreenshotTest::screenshot_BlocksInTheirLanes()
     arranger.setGeometry(40, 40, 1100, 400);
     arranger.setContext(&song, services.engine.get(), services.loops.get());
     arranger.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&arranger));
-    QTest::qWait(200);
+    QVERIFY(testsupport::paintForScreenshot(&arranger));
 
     const auto screenPoint = [&](const QPointF& scenePos) {
         return arranger.view->viewport()->mapToGlobal(arranger.view->mapFromScene(scenePos));
@@ -134,7 +133,7 @@ void ArrangerScreenshotTest::screenshot_BlocksInTheirLanes()
 
     arranger.zoomHorizontal(2.0);
     arranger.view->horizontalScrollBar()->setValue(0);
-    QTest::qWait(200);
+    QVERIFY(testsupport::paintForScreenshot(&arranger));
     const QImage zoomed = testsupport::saveScreenshot(QStringLiteral("zurel-arranger-zoom2.png"));
     // At 64 px per beat the first 14 beats are in view: chords I to III, the melody, the
     // voice clip and the three loops, all ending by beat 12.

@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMimeData>
@@ -86,12 +85,6 @@ QToolButton* playButtonOf(VariationButton* button)
             return tool;
     }
     return nullptr;
-}
-
-void waitUntil(const QElapsedTimer& clock, qint64 ms)
-{
-    while (clock.elapsed() < ms)
-        QTest::qWait(5);
 }
 
 } // namespace
@@ -492,9 +485,9 @@ void LoopBrowserTest::place_VariationGoneFromLibrary_Nothing()
 
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(chosen.count(), 0);
-    // The preview of a vanished variation is silent.
+    // The preview of a vanished variation is silent: it has no notes to come either.
     QTest::mouseClick(playButtonOf(button), Qt::LeftButton);
-    QTest::qWait(60);
+    QVERIFY(!enginefixture::previewsPending(*services->engine));
     QCOMPARE(enginefixture::soundingHz(*services->player), 0.0);
 }
 
@@ -523,22 +516,27 @@ void LoopBrowserTest::preview_TimedAtSongOrRhythmTempo()
     VariationButton* intro = buttonsOf(*browser, "INTRODUCCIÓN").value(0);
     QVERIFY(intro);
 
-    QElapsedTimer clock;
-    clock.start();
+    enginefixture::ManualClock* clock = enginefixture::installPreviewClock(*services->engine);
+    QVERIFY(clock);
+    const auto soundAt = [&](double seconds) {
+        clock->setSeconds(seconds);
+        enginefixture::tickPreviews(*services->engine);
+        return enginefixture::soundingHz(*services->player);
+    };
     QTest::mouseClick(playButtonOf(intro), Qt::LeftButton);
 
     // The layer's bass sounds 69 at once, on the preview channel.
-    waitUntil(clock, 120);
-    QVERIFY(enginefixture::isNear(enginefixture::soundingHz(*services->player),
-                                  audiofixtures::kBassHz));
-    waitUntil(clock, 650);
-    const double hz = enginefixture::soundingHz(*services->player);
+    QVERIFY(enginefixture::isNear(soundAt(0.12), audiofixtures::kBassHz));
+    const double hz = soundAt(0.65);
     if (secondNoteAt650ms)
         QVERIFY2(enginefixture::isNear(hz, audiofixtures::kBassHz * 2),
                  qPrintable(QString::number(hz)));
     else
         QCOMPARE(hz, 0.0);
-    QTRY_COMPARE_WITH_TIMEOUT(enginefixture::soundingHz(*services->player), 0.0, 3000);
+    // And it ends: by 3 s on its clock, played in steps as time passes, all is silent.
+    for (double seconds = 0.75; seconds < 3.0; seconds += 0.25)
+        soundAt(seconds);
+    QCOMPARE(soundAt(3.0), 0.0);
 }
 
 void LoopBrowserTest::drag_StartsAtDragDistance_data()

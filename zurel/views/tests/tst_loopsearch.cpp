@@ -2,6 +2,7 @@
 
 #include "testsupport/loopbackhttpserver.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/requestsinflight.h"
 #include "testsupport/screenshot.h"
 #include "common/qtspanish.h"
 #include "zurel/app/thememanager.h"
@@ -359,7 +360,8 @@ void LoopSearchTest::buttons_WrongKindOfRow_DoNothing()
     dialog->list->setCurrentItem(nullptr);
     QTest::mouseClick(dialog->installButton, Qt::LeftButton);
     QTest::mouseClick(dialog->uninstallButton, Qt::LeftButton);
-    QTest::qWait(100);
+    QCOMPARE(testsupport::requestsInFlight(services->catalog.get()), 0);
+    QCoreApplication::processEvents(); // where an answer the clicks queued would come
 
     QCOMPARE(installed.count() + failed.count() + uninstalled.count(), 0);
     QCOMPARE(server->requestedPaths(), QStringList());
@@ -460,7 +462,7 @@ void LoopSearchTest::searchDialog_Screenshot()
                > darkestText(screen, dialog->installButton) + 60;
     };
     QTRY_VERIFY_WITH_TIMEOUT(readsDisabled(), kWaitMs);
-    QTest::qWait(300); // let the server draw the exposed window
+    QVERIFY(testsupport::paintForScreenshot(dialog.get()));
 
     const QImage shot = testsupport::saveScreenshot("zurel-loop-search.png");
     qApp->setStyleSheet(QString());

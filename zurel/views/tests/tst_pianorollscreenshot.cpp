@@ -47,8 +47,7 @@ private slots:
         rig.bind();
         rig.canvas->setVisibleTracks({0, 1}, 0);
         rig.showActive();
-        QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
-        QTest::qWait(300);
+        QVERIFY(testsupport::paintForScreenshot(&rig.window));
         const QImage screen = testsupport::saveScreenshot(QStringLiteral("zurel-piano-roll.png"));
         QVERIFY(!screen.isNull());
 
