@@ -1,6 +1,7 @@
 #include "manifiesto.h"
 
 #include "common/jsonread.h"
+#include "common/pathsegment.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,7 +15,9 @@ QList<Actualizacion> actualizacionesPendientes(const QMap<QString, QString>& ins
     QList<Actualizacion> pendientes;
     for (auto it = instaladas.cbegin(); it != instaladas.cend(); ++it) {
         const QString nueva = jsonread::toString(remoto.value(it.key()));
-        if (nueva.isEmpty() || nueva == it.value())
+        // The version names the package file under the download address; one with a
+        // separator (or "..") would fetch something else from the server.
+        if (nueva == it.value() || !orvane::isSinglePathSegment(nueva))
             continue;
         pendientes.append(Actualizacion{it.key(), it.value(), nueva});
     }
