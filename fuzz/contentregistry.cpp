@@ -3,6 +3,7 @@
 #include "fuzzsupport.h"
 
 #include "common/pathsegment.h"
+#include "common/savefile.h"
 #include "zurel/content/installedcontentregistry.h"
 
 #include <QDir>
@@ -55,14 +56,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     InstalledContentRegistry registry(path, soundfonts);
     registry.load();
-    // Every bank the registry may name as its own exists, so its deletion really happens.
+    // Every bank the registry may name as its own exists, so its deletion really happens;
+    // Qt refuses names no file can have (with a NUL, say), and so no bank is planted then.
     QStringList ids;
     for (const InstalledInstrumentRecord& record : registry.instrumentRecords()) {
         ids.append(record.instrumentId);
         if (orvane::isSinglePathSegment(record.instrumentId))
-            fuzzsupport::writeInput(downloaded + QLatin1Char('/') + record.instrumentId
-                                        + QStringLiteral(".sf2"),
-                                    "RIFF");
+            orvane::saveFile(downloaded + QLatin1Char('/') + record.instrumentId
+                                 + QStringLiteral(".sf2"),
+                             "RIFF");
     }
 
     QString error;
