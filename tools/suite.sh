@@ -115,8 +115,11 @@ test)
         ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$(nproc)"
     else
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-        # The readers' libFuzzer targets; Debug keeps the assertions, the build adds -O1.
-        build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON
+        # The readers' libFuzzer targets alone (no programs, no staged suite); Debug keeps
+        # the assertions, the build adds -O1.
+        cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+            -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON
+        cmake --build "$root/build-fuzz" --parallel "$(nproc)" --target orvane_fuzzers
         start_test_sound_server "$root/build"
         status=0
         ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" || status=$?
