@@ -45,7 +45,17 @@ double toNumber(const QJsonValue& value, double fallback)
 
 float toFloat(const QJsonValue& value, float fallback)
 {
-    return value.isDouble() ? float(value.toDouble()) : fallback;
+    if (!value.isDouble())
+        return fallback;
+    // Beyond float's reach the number would become an infinity, which JSON cannot hold:
+    // the next save would write null and the field would reopen as its default.
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    const double number = value.toDouble();
+    if (number > double(kLargest))
+        return kLargest;
+    if (number < -double(kLargest))
+        return -kLargest;
+    return float(number);
 }
 
 bool toBool(const QJsonValue& value, bool fallback)

@@ -5,6 +5,7 @@
 
 // Typed readers with a default: a missing key or a value of another JSON type gives the
 // default; whole-number readers also give it for a fraction or a number outside their range.
+// toFloat reads a number beyond float's range as the largest float of its sign.
 namespace jsonread {
 
 int toInt(const QJsonValue& value, int fallback);

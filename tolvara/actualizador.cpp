@@ -3,16 +3,14 @@
 #include "descargapaquete.h"
 #include "direccionpaquete.h"
 #include "extraerpaquete.h"
+#include "manifiesto.h"
 #include "versioneslocales.h"
 
-#include "common/jsonread.h"
 #include "suite/catalogo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -114,17 +112,8 @@ void Actualizador::alRecibirManifiesto(QNetworkReply* respuesta)
         emit sinActualizaciones();
         return;
     }
-    const QJsonObject remoto = QJsonDocument::fromJson(respuesta->readAll()).object();
-
-    QList<Actualizacion> pendientes;
-    const QMap<QString, QString> locales = versionesLocales();
-    for (auto it = locales.cbegin(); it != locales.cend(); ++it) {
-        const QString nueva = jsonread::toString(remoto.value(it.key()));
-        // Any difference counts: an older version on the server is offered too.
-        if (nueva.isEmpty() || nueva == it.value())
-            continue;
-        pendientes.append(Actualizacion{it.key(), it.value(), nueva});
-    }
+    const QList<Actualizacion> pendientes =
+        actualizacionesPendientes(versionesLocales(), respuesta->readAll());
     if (pendientes.isEmpty())
         emit sinActualizaciones();
     else

@@ -17,11 +17,16 @@ QString archivoVersiones(const QString& dirApp)
 
 QMap<QString, QString> leerVersiones(const QString& dirApp)
 {
-    QMap<QString, QString> versiones;
     QFile archivo(archivoVersiones(dirApp));
     if (!archivo.open(QIODevice::ReadOnly))
-        return versiones;
-    const QJsonObject objeto = QJsonDocument::fromJson(archivo.readAll()).object();
+        return {};
+    return versionesDelTexto(archivo.readAll());
+}
+
+QMap<QString, QString> versionesDelTexto(const QByteArray& contenido)
+{
+    QMap<QString, QString> versiones;
+    const QJsonObject objeto = QJsonDocument::fromJson(contenido).object();
     for (auto it = objeto.constBegin(); it != objeto.constEnd(); ++it)
         versiones.insert(it.key(), jsonread::toString(it.value()));
     return versiones;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
@@ -13,6 +14,8 @@ QString archivoVersiones(const QString& dirApp);
 // A missing or unreadable file, or one that is not a JSON object, reads as no entry; a
 // value that is not a string as an empty version.
 QMap<QString, QString> leerVersiones(const QString& dirApp);
+// The same rules over the file's bytes.
+QMap<QString, QString> versionesDelTexto(const QByteArray& contenido);
 
 // Rewrites the file, indented and through the checked save, with `componente` set to
 // `version`, or left out when `version` is empty (std::nullopt).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for the suite, builds it, and starts it or runs its tests.
 #   tools/suite.sh run              install what is missing, build, start the suite
-#   tools/suite.sh test             install what is missing, build, run every test
+#   tools/suite.sh test             install what is missing, build, run every test and fuzz
+#                                   every file reader for a while (build-fuzz/, clang)
 #   tools/suite.sh test --sanitize  the same in build-asan/, under ASan and UBSan
 set -euo pipefail
 
@@ -13,6 +14,7 @@ packages=(
     fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core fonts-noto-color-emoji
     fluidsynth lame librsvg2-bin libxml2-utils pulseaudio pulseaudio-utils xvfb xauth
     libzip-dev openssl unzip hyperfine
+    clang libclang-rt-14-dev llvm-14
 )
 
 as_root() {
@@ -113,8 +115,19 @@ test)
         ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$(nproc)"
     else
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        # The readers' libFuzzer targets alone (no programs, no staged suite); Debug keeps
+        # the assertions, the build adds -O1.
+        cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+            -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON
+        cmake --build "$root/build-fuzz" --parallel "$(nproc)" --target orvane_fuzzers
         start_test_sound_server "$root/build"
-        ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
+        status=0
+        ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" || status=$?
+        # Each target's seed corpus, then 20 s of fuzzing; inputs found, crash artifacts and
+        # the files the targets write stay in build-fuzz/fuzz-run/<target>/.
+        ctest --test-dir "$root/build-fuzz" -L fuzz --output-on-failure --parallel "$(nproc)" \
+            || status=$?
+        exit "$status"
     fi
     ;;
 *)

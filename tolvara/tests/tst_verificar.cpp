@@ -52,6 +52,14 @@ private slots:
             << QList<Actualizacion>{};
         QTest::newRow("manifiesto-no-json")
             << QByteArray(R"({"launcher": "1.0"})") << QByteArray("<html>") << QList<Actualizacion>{};
+        QTest::newRow("version-que-sale-de-la-carpeta-de-paquetes")
+            << QByteArray(R"({"launcher": "1.0", "zurel": "0.3", "fendra": "2.0"})")
+            << QByteArray(R"({"launcher": "1.1", "zurel": "0.4/../../../otro/paquete",)"
+                          R"( "fendra": "2.1\\..\\x"})")
+            << QList<Actualizacion>{{"launcher", "1.0", "1.1"}};
+        QTest::newRow("version-punto-punto")
+            << QByteArray(R"({"zurel": "0.3"})") << QByteArray(R"({"zurel": ".."})")
+            << QList<Actualizacion>{};
         QTest::newRow("version-local-no-texto")
             << QByteArray(R"({"zurel": 3})") << QByteArray(R"({"zurel": "0.4"})")
             << QList<Actualizacion>{{"zurel", "", "0.4"}};

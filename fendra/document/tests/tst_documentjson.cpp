@@ -112,6 +112,8 @@ private slots:
     void colorText_formsAndFallbacks();
     void shapeReader_missingOrWrongValues_takeDefaults_data();
     void shapeReader_missingOrWrongValues_takeDefaults();
+    void shapeReader_numbersBeyondFloat_reopenAsSaved_data();
+    void shapeReader_numbersBeyondFloat_reopenAsSaved();
     void loadFromJson_emptyObject_givesBlankDrawing();
     void loadFromJson_zValues_setCountersAndKeepFileOrder();
     void setArtboardSize_smallOrNaNSides_clampTo16_data();
@@ -265,6 +267,46 @@ void TestDocumentJson::shapeReader_missingOrWrongValues_takeDefaults()
     QVERIFY2(parsed.isObject(), json.constData());
     std::unique_ptr<VectorShape> shape(VectorShape::createFromJson(parsed.object()));
     QCOMPARE(probe(*shape, field), expected);
+}
+
+void TestDocumentJson::shapeReader_numbersBeyondFloat_reopenAsSaved_data()
+{
+    QTest::addColumn<QByteArray>("style");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("stroke width") << QByteArray(R"({"strokeWidth":3.1e44})") << "strokeWidth"
+                                  << "3.40282e+38";
+    QTest::newRow("opacity") << QByteArray(R"({"opacity":1e39})") << "opacity" << "3.40282e+38";
+    QTest::newRow("shadow offset and blur")
+        << QByteArray(R"({"shadow":{"enabled":true,"offsetX":-3.3e80,"blurRadius":7e300}})")
+        << "shadow" << "1 -3.40282e+38 4 3.40282e+38 #ff000000 0.5";
+    QTest::newRow("gradient stop positions")
+        << QByteArray(R"({"gradientStops":[{"position":1e39,"color":"#ff00ff00"},)"
+                      R"({"position":-1e39,"color":"#ff0000ff"}]})")
+        << "stops" << "3.40282e+38:#ff00ff00 -3.40282e+38:#ff0000ff";
+}
+
+void TestDocumentJson::shapeReader_numbersBeyondFloat_reopenAsSaved()
+{
+    QFETCH(QByteArray, style);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+
+    // Given a drawing whose shape has a style number beyond float's range
+    VectorDocument opened;
+    opened.loadFromJson(parse(R"({"shapes":[{"style":)" + style + "}]}"));
+    QCOMPARE(opened.shapes().size(), 1);
+    QCOMPARE(probe(*opened.shapes().at(0), field), expected);
+
+    // When it is saved and reopened
+    const QByteArray first = QJsonDocument(opened.toJson()).toJson();
+    VectorDocument reopened;
+    reopened.loadFromJson(parse(first));
+
+    // Then it holds the largest float still, and saves to the same bytes
+    QCOMPARE(probe(*reopened.shapes().at(0), field), expected);
+    QCOMPARE(QJsonDocument(reopened.toJson()).toJson(), first);
 }
 
 void TestDocumentJson::loadFromJson_emptyObject_givesBlankDrawing()
