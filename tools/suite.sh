@@ -121,13 +121,10 @@ test)
             -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON
         cmake --build "$root/build-fuzz" --parallel "$(nproc)" --target orvane_fuzzers
         start_test_sound_server "$root/build"
-        status=0
-        ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" || status=$?
-        # Each target's seed corpus, then 20 s of fuzzing; inputs found, crash artifacts and
-        # the files the targets write stay in build-fuzz/fuzz-run/<target>/.
-        ctest --test-dir "$root/build-fuzz" -L fuzz --output-on-failure --parallel "$(nproc)" \
-            || status=$?
-        exit "$status"
+        # The fuzz targets run there as the test "fuzz_targets": each target's seed corpus,
+        # then 20 s of fuzzing; inputs found, crash artifacts and the files the targets
+        # write stay in build-fuzz/fuzz-run/<target>/.
+        ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
     fi
     ;;
 *)

@@ -300,11 +300,12 @@ void AudioRecorderTest::record_StopWithoutEvents_KeepsBufferedSamples()
     // handled since the start, so readyRead never reached the recorder.
     AudioRecorder recorder;
     QVERIFY(recorder.startRecording());
-    // The source has handed its first block over once its own clock, which runs on the
-    // sound system's threads, is past one block; no event is handled meanwhile.
-    const qint64 blockUSecs = qint64((kSourceBlockSeconds + 0.1) * 1e6);
-    QDeadlineTimer bound(30000);
-    while (audiofixtures::microphoneUSecs(&recorder) < blockUSecs && !bound.hasExpired())
+    // The source hands its first block over about one block after it opens; no event is
+    // handled meanwhile. (Its own clock runs ahead with the audio it makes ahead of time,
+    // which the take leaves out, so the wall clock measures the wait.)
+    QElapsedTimer noEvents;
+    noEvents.start();
+    while (noEvents.elapsed() < qint64((kSourceBlockSeconds + 0.3) * 1000))
         QThread::msleep(1);
 
     // Then stopping still collects them.
@@ -322,8 +323,8 @@ void AudioRecorderTest::record_GatheredWhileRecording()
     QVERIFY(recorder.startRecording());
     QCOMPARE(recorder.capturedSeconds(), 0.0);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.capturedSeconds() > 0, 30000);
-    const double gathered = recorder.capturedSeconds();
-    QVERIFY(recorder.stopRecording(path(QStringLiteral("voz_1.wav"))) >= gathered);
+    // What was gathered makes the take (less what the source made ahead of its start).
+    QVERIFY(recorder.stopRecording(path(QStringLiteral("voz_1.wav"))) > 0);
     QCOMPARE(recorder.capturedSeconds(), 0.0);
 }
 
