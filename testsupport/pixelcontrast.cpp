@@ -2,9 +2,11 @@
 
 #include "common/contrast.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollArea>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -63,9 +65,34 @@ int pixelsChangedBy(const QImage& before, const QImage& after, double ratio)
     return changed;
 }
 
-int focusRingArea(const QSize& size)
+bool tabTo(QWidget* target, QImage* unfocused, int margin)
 {
-    return std::max(0, 4 * (size.width() + size.height()) - 16);
+    // A control that has the focus already is first left, so it is seen without it.
+    for (int step = 0; step < 100; ++step) {
+        if (QApplication::focusWidget() == target && !unfocused->isNull())
+            return true;
+        for (QWidget* parent = target->parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(parent))
+                area->ensureWidgetVisible(target);
+        }
+        // Painted now, so that the grab shows what the screen shows.
+        target->window()->repaint();
+        *unfocused = QApplication::focusWidget() == target ? QImage() : grabOnScreen(target, margin);
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before ? before : target->window(), Qt::Key_Tab);
+        if (!QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }))
+            return false;
+    }
+    return QApplication::focusWidget() == target;
+}
+
+bool showsFocusMark(const QImage& unfocused, const QWidget* widget, int margin, int* changed,
+                    QSize marked)
+{
+    if (!marked.isValid())
+        marked = widget->size();
+    *changed = pixelsChangedBy(unfocused, grabOnScreen(widget, margin), 3.0);
+    return *changed >= 3 * (marked.width() + marked.height());
 }
 
 double strongestContrast(const QImage& image, const QColor& background)

@@ -58,24 +58,6 @@ QWidget* firstVisible(QWidget* parent, const std::function<bool(T*)>& fits = {})
     return nullptr;
 }
 
-// Scrolls the widget into view, as Tab would, and paints the window now, so that a grab
-// shows what the screen shows.
-void bringIntoView(QWidget* widget)
-{
-    for (QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
-        if (auto* area = qobject_cast<QScrollArea*>(parent))
-            area->ensureWidgetVisible(widget);
-    }
-    widget->window()->repaint();
-}
-
-// More than a one-pixel border could change: 1.5 times the perimeter, each pixel by 3:1.
-bool showsFocusRing(const QImage& unfocused, const QWidget* widget, int* changed)
-{
-    *changed = testsupport::pixelsChangedBy(unfocused, testsupport::grabOnScreen(widget), 3.0);
-    return *changed >= 3 * (widget->width() + widget->height());
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Finder)
@@ -188,23 +170,17 @@ void ThemeScreensTest::focus_tabbedControl_showsARing()
     QWidget* target = find(*window);
     QVERIFY(target);
 
-    // Given the control as it looks while the focus is on the stop before it,
+    // Given the control as it looks while the focus is on the stop before it, when Tab
+    // brings the focus to it, the screen shows a ring on it.
     QImage unfocused;
-    for (int step = 0; step < 100 && QApplication::focusWidget() != target; ++step) {
-        bringIntoView(target);
-        unfocused = testsupport::grabOnScreen(target);
-        QWidget* before = QApplication::focusWidget();
-        QTest::keyClick(before ? before : window.get(), Qt::Key_Tab);
-        QTRY_VERIFY(QApplication::focusWidget() != before);
-    }
-    // when Tab brings the focus to it, it shows a ring that the screen shows.
-    QCOMPARE(QApplication::focusWidget(), target);
+    QVERIFY(testsupport::tabTo(target, &unfocused));
     int changed = 0;
-    QTRY_VERIFY2(showsFocusRing(unfocused, target, &changed),
-                 qPrintable(QStringLiteral("%1: %2 pixels changed").arg(describe(target)).arg(changed)));
+    const bool marked = QTest::qWaitFor(
+        [&] { return testsupport::showsFocusMark(unfocused, target, 0, &changed); });
     const QString name = QStringLiteral("zurel-focus-%1.png")
                              .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     QVERIFY(!testsupport::saveScreenshot(name).isNull());
+    QVERIFY2(marked, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(describe(target)).arg(changed)));
 }
 
 void ThemeScreensTest::text_rendered_readsOnItsBackground_data()
@@ -246,7 +222,7 @@ void ThemeScreensTest::text_rendered_readsOnItsBackground()
     QVERIFY(window);
     QWidget* widget = find(*window);
     QVERIFY(widget);
-    bringIntoView(widget);
+    widget->window()->repaint();
 
     // The background is what the widget shows beside its text, at the left end of its
     // middle row (inside its border and radius); the text's stems reach its colour.
