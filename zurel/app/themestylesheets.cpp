@@ -74,8 +74,7 @@ QTabBar::tab:hover:!selected { background: #E9F1E0; }
 QDialog, QMessageBox { background: #F5F9F2; color: #2E5214; }
 QMessageBox QLabel { color: #2E5214; font-size: 12px; }
 QGraphicsView { border: none; }
-QScrollArea { border: 2px solid transparent; background: transparent; }
-QScrollArea:focus { border-color: #33540F; }
+QScrollArea { border: none; background: transparent; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QSplitter::handle { background: #BBCCA7; width: 2px; height: 2px; }
 QScrollBar:vertical { background: transparent; width: 11px; margin: 0px; }
@@ -155,8 +154,7 @@ QTabBar::tab:hover:!selected { background: #323919; }
 QDialog, QMessageBox { background: #242B15; color: #E7F3D9; }
 QMessageBox QLabel { color: #E7F3D9; font-size: 12px; }
 QGraphicsView { border: none; }
-QScrollArea { border: 2px solid transparent; background: transparent; }
-QScrollArea:focus { border-color: #C5E1A5; }
+QScrollArea { border: none; background: transparent; }
 QScrollArea > QWidget > QWidget { background: transparent; }
 QSplitter::handle { background: #405123; width: 2px; height: 2px; }
 QScrollBar:vertical { background: transparent; width: 11px; margin: 0px; }

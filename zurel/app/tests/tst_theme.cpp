@@ -59,7 +59,7 @@ const QStringList kSelectors = {
     "QListWidget::item:selected", "QListWidget::item:hover", "QListWidget:focus", "QTabWidget::pane",
     "QTabBar::tab", "QTabBar::tab:selected", "QTabBar::tab:hover:!selected",
     "QDialog, QMessageBox", "QMessageBox QLabel", "QGraphicsView", "QScrollArea",
-    "QScrollArea:focus", "QScrollArea > QWidget > QWidget", "QSplitter::handle", "QScrollBar:vertical",
+    "QScrollArea > QWidget > QWidget", "QSplitter::handle", "QScrollBar:vertical",
     "QScrollBar::handle:vertical", "QScrollBar::handle:vertical:hover", "QScrollBar:horizontal",
     "QScrollBar::handle:horizontal", "QScrollBar::handle:horizontal:hover",
     "QScrollBar::add-line, QScrollBar::sub-line", "QScrollBar::add-page, QScrollBar::sub-page",
@@ -309,7 +309,7 @@ void TestTheme::styleSheets_sameSelectorsInOrder()
     theme->setDark(true);
     const QString dark = theme->styleSheet();
 
-    QCOMPARE(kSelectors.size(), 78);
+    QCOMPARE(kSelectors.size(), 77);
     QCOMPARE(selectors(light), kSelectors);
     QCOMPARE(selectors(dark), kSelectors);
     QVERIFY(light != dark);

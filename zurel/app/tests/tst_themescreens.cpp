@@ -144,7 +144,6 @@ void ThemeScreensTest::focus_tabbedControl_showsARing_data()
     const Finder modeSwitch = [](MainWindow& window) {
         return window.findChild<QWidget*>(QStringLiteral("toggle_modo"));
     };
-    const Finder sidePanel = [](MainWindow& window) { return firstVisible<QScrollArea>(&window); };
     for (const bool dark : {false, true}) {
         const char* theme = dark ? "dark" : "light";
         QTest::addRow("%s combo box", theme) << dark << ribbonCombo;
@@ -156,7 +155,6 @@ void ThemeScreensTest::focus_tabbedControl_showsARing_data()
         QTest::addRow("%s slider", theme) << dark << slider;
         QTest::addRow("%s variation card", theme) << dark << variationCard;
         QTest::addRow("%s mode switch", theme) << dark << modeSwitch;
-        QTest::addRow("%s side panel", theme) << dark << sidePanel;
     }
 }
 
