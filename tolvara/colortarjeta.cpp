@@ -1,23 +1,17 @@
 #include "colortarjeta.h"
 
-#include <QColor>
+#include "common/contrast.h"
 
-#include <cmath>
+#include <QColor>
 
 namespace tolvara {
 
 namespace {
 
-double lineal(double v)
-{
-    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
 double contraste(const QColor& color)
 {
-    const double luminancia = 0.2126 * lineal(color.redF()) + 0.7152 * lineal(color.greenF())
-                              + 0.0722 * lineal(color.blueF());
-    return 1.05 / (luminancia + 0.05);
+    return orvane::contrastRatio(
+        orvane::relativeLuminance(color.redF(), color.greenF(), color.blueF()), 1.0);
 }
 
 } // namespace

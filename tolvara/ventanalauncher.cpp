@@ -1,6 +1,8 @@
 #include "ventanalauncher.h"
 
 #include "actualizador.h"
+#include "estilolauncher.h"
+#include "marcafoco.h"
 #include "ofertaactualizacion.h"
 #include "vistaapps.h"
 #include "vistalogin.h"
@@ -36,6 +38,8 @@ VentanaLauncher::VentanaLauncher(const QString& dirApp, QWidget* parent)
     Actualizador::recuperarInstalacion(dirApp);
     setWindowTitle(tr("Tolvara"));
     resize(920, 580);
+    setStyleSheet(estiloLauncher());
+    new MarcaFoco(this);
 
     auth = new murcano::AuthFerusa(QUrl(leerConfig(QStringLiteral("ferusa_url")), QUrl::TolerantMode),
                                    this);

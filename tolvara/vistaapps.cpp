@@ -2,6 +2,7 @@
 
 #include "avisodanados.h"
 #include "colortarjeta.h"
+#include "marcafoco.h"
 
 #include "platform/platform.h"
 #include "suite/catalogo.h"
@@ -36,8 +37,9 @@ QString estiloTarjeta(const murcano::AppInfo& app)
                "font-weight: bold;  border: 1px solid #D8D8D8; border-radius: 12px;  "
                "padding-top: 12px; padding-bottom: 10px; }QToolButton:hover {  "
                "background-color: %2; border-color: %3; }QToolButton:pressed { "
-               "background-color: #ECECEC; }QToolButton:disabled {  background-color: #F2F2F2; "
-               "color: #9A9A9A;  border-color: #E2E2E2; }")
+               "background-color: #ECECEC; }QToolButton:focus { border: 3px solid %1; "
+               "padding-top: 10px; padding-bottom: 8px; }QToolButton:disabled {  "
+               "background-color: #F2F2F2; color: #6E6E6E;  border-color: #E2E2E2; }")
         .arg(colorTextoTarjeta(app.color), app.colorClaro, app.color);
 }
 
@@ -86,6 +88,7 @@ VistaApps::VistaApps(const QString& dirApp, QWidget* parent)
         tarjeta->setFixedSize(150, 132);
         tarjeta->setCursor(Qt::PointingHandCursor);
         tarjeta->setStyleSheet(estiloTarjeta(app));
+        tarjeta->setProperty(MarcaFoco::kFocoPropio, true);
         const bool instalada = QFileInfo::exists(programaDe(app));
         tarjeta->setEnabled(instalada);
         tarjeta->setToolTip(instalada ? tr("Abrir %1").arg(app.titulo)

@@ -3,6 +3,7 @@
 
 #include "testsupport/loopbackhttpserver.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/pixelcontrast.h"
 #include "testsupport/screenshot.h"
 #include "testsupport/testselect.h"
 #include "tolvara/ventanalauncher.h"
@@ -15,6 +16,7 @@
 #include "suite/perfiles.h"
 
 #include <QFile>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTest>
@@ -101,6 +104,18 @@ void mostrar(VentanaLauncher& ventana)
     ventana.show();
     QVERIFY(testsupport::paintForScreenshot(&ventana));
 }
+
+// A session of Ana with Zurel installed: the apps screen with its cards, an empty
+// "Recientes" list and Zurel's project tab.
+bool mostrarApps(CarpetaLanzador& lanzador)
+{
+    return lanzador.instalar(QStringLiteral("zurel"))
+           && guardarSesion(murcano::ModoSesion::Ferusa,
+                            {{QStringLiteral("u-1"), QStringLiteral("Ana"), QString()}});
+}
+
+// The ring drawn around a control (the focus frame) lies outside it.
+constexpr int kMargenAnillo = 4;
 
 // Paints a dialog on the server, saves the screen as `archivo` and checks what it shows.
 bool fotografiar(QWidget* dialogo, const QString& archivo, QString* motivo)
@@ -252,6 +267,99 @@ private slots:
             const char* app = i == 0 ? "zurel" : "fendra";
             QVERIFY2(hayColor(pantalla, fila, QColor(murcano::appPorId(app)->colorClaro)), app);
         }
+    }
+
+    // Every kind of control a pupil can reach with Tab shows where the focus is: a focused
+    // control differs from the unfocused one by a ring the screen shows.
+    void foco_controlConTab_muestraAnillo_data()
+    {
+        QTest::addColumn<QString>("pantalla");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("lista de perfiles") << "perfiles" << "lista";
+        QTest::newRow("crear perfil") << "perfiles" << "crearPerfil";
+        QTest::newRow("usuario") << "login" << "usuario";
+        QTest::newRow("duración marcada") << "login" << "indicarDuracion";
+        QTest::newRow("duración") << "login" << "duracion";
+        QTest::newRow("entrar") << "login" << "botonEntrar";
+        QTest::newRow("tarjeta") << "apps" << "tarjeta_zurel";
+        QTest::newRow("cerrar sesión") << "apps" << "cerrarSesion";
+        QTest::newRow("pestañas") << "apps" << "pestanas";
+    }
+
+    void foco_controlConTab_muestraAnillo()
+    {
+        QFETCH(QString, pantalla);
+        QFETCH(QString, control);
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        murcano::PerfilesLocales::crear(QStringLiteral("Ana"));
+        CarpetaLanzador lanzador;
+        testsupport::LoopbackHttpServer servicio;
+        if (pantalla == QLatin1String("login")) {
+            servicio.route(QStringLiteral("/api/ping"), testsupport::HttpReply::json("{}"));
+            QVERIFY(servicio.start());
+            QVERIFY(lanzador.escribirConfig({{QStringLiteral("ferusa_url"), servicio.baseUrl().toString()}}));
+        } else if (pantalla == QLatin1String("apps")) {
+            QVERIFY(mostrarApps(lanzador));
+        }
+        VentanaLauncher ventana(lanzador.ruta());
+        mostrar(ventana);
+        ventana.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        if (pantalla == QLatin1String("login")) {
+            QTRY_VERIFY(qobject_cast<tolvara::VistaLogin*>(actual(ventana)));
+            actual(ventana)->findChild<QCheckBox*>(QStringLiteral("indicarDuracion"))->setChecked(true);
+        }
+        QWidget* objetivo = actual(ventana)->findChild<QWidget*>(control);
+        QVERIFY(objetivo);
+        // A tab bar marks its current tab.
+        QSize marcado;
+        if (auto* pestanas = qobject_cast<QTabWidget*>(objetivo)) {
+            objetivo = pestanas->tabBar();
+            marcado = pestanas->tabBar()->tabRect(pestanas->currentIndex()).size();
+        }
+        QCursor::setPos(ventana.mapToGlobal(QPoint(ventana.width() - 4, ventana.height() - 4)));
+
+        QImage sinFoco;
+        QVERIFY(testsupport::tabTo(objetivo, &sinFoco, kMargenAnillo));
+        int cambiados = 0;
+        const bool marcada = QTest::qWaitFor([&] {
+            return testsupport::showsFocusMark(sinFoco, objetivo, kMargenAnillo, &cambiados, marcado);
+        });
+        QVERIFY(!testsupport::saveScreenshot(QStringLiteral("tolvara-foco-%1.png").arg(control)).isNull());
+        QVERIFY2(marcada, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(control).arg(cambiados)));
+    }
+
+    // The text a pupil reads on the apps screen: the placeholder of an empty list and the
+    // name on the card of an app that is not installed (an inactive control, which WCAG
+    // exempts, but its name says which app is missing).
+    void textos_appsSinNada_seLeenSobreSuFondo()
+    {
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        CarpetaLanzador lanzador;
+        QVERIFY(mostrarApps(lanzador));
+        VentanaLauncher ventana(lanzador.ruta());
+        mostrar(ventana);
+        QWidget* vista = actual(ventana);
+        auto* recientes = qobject_cast<QListWidget*>(vista->findChild<QTabWidget*>(QStringLiteral("pestanas"))->widget(0));
+        QVERIFY(recientes && recientes->count() == 1);
+        ventana.repaint();
+        const QImage pantalla = testsupport::saveScreenshot(QStringLiteral("tolvara-apps-vacia.png"));
+        QVERIFY(!pantalla.isNull());
+
+        const QRect fila = recientes->visualItemRect(recientes->item(0))
+                               .translated(recientes->viewport()->mapToGlobal(QPoint(0, 0)));
+        const QImage marcador = pantalla.copy(fila);
+        const double contrasteFila = testsupport::strongestContrast(marcador, marcador.pixelColor(1, 1));
+        QVERIFY2(contrasteFila >= 4.5, qPrintable(QString::number(contrasteFila)));
+
+        auto* ausente = vista->findChild<QToolButton*>(QStringLiteral("tarjeta_quibel"));
+        QVERIFY(ausente && !ausente->isEnabled());
+        // Its name, below the icon.
+        const QImage nombre = pantalla.copy(global(ausente).adjusted(8, 96, -8, -8));
+        const double contrasteNombre = testsupport::strongestContrast(nombre, nombre.pixelColor(1, 1));
+        QVERIFY2(contrasteNombre >= 4.5, qPrintable(QString::number(contrasteNombre)));
     }
 
     void pantalla_avisoDanado()

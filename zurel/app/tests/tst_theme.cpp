@@ -1,6 +1,7 @@
 #include "zurel/app/canvascolors.h"
 #include "zurel/app/thememanager.h"
 
+#include "testsupport/pixelcontrast.h"
 #include "testsupport/testselect.h"
 
 #include <QApplication>
@@ -43,25 +44,74 @@ const QStringList kSelectors = {
     "QFrame#grupo_ribbon[alt=\"2\"] QLabel#header_grupo", "QToolButton#btn_toolbar",
     "QToolButton#btn_toolbar::menu-indicator", "QToolButton#btn_toolbar:hover",
     "QToolButton#btn_toolbar:checked", "QToolButton#btn_toolbar:pressed",
-    "QToolButton#btn_toolbar:disabled", "QLabel#lbl_toolbar", "QWidget#fila_btns",
-    "QPushButton#toggle_modo", "QPushButton#toggle_modo:hover", "QStatusBar",
+    "QToolButton#btn_toolbar:focus", "QToolButton#btn_toolbar:disabled", "QLabel#lbl_toolbar", "QWidget#fila_btns",
+    "QPushButton#toggle_modo", "QPushButton#toggle_modo:hover",
+    "QPushButton#toggle_modo:focus", "QStatusBar",
     "QStatusBar::item", "QStatusBar QLabel", "QLabel", "QComboBox, QSpinBox, QLineEdit",
-    "QComboBox:hover, QSpinBox:hover, QLineEdit:focus", "QComboBox:disabled, QSpinBox:disabled",
+    "QComboBox:hover, QSpinBox:hover, QLineEdit:focus",
+    "QComboBox:focus, QSpinBox:focus, QLineEdit:focus", "QComboBox:disabled, QSpinBox:disabled",
     "QComboBox QAbstractItemView", "QSpinBox::up-button", "QSpinBox::down-button",
     "QSpinBox::up-button:hover, QSpinBox::down-button:hover", "QSpinBox::up-arrow",
     "QSpinBox::down-arrow", "QToolButton", "QToolButton:hover", "QToolButton:checked",
-    "QPushButton", "QPushButton:hover", "QPushButton:default", "QPushButton:disabled",
-    "QCheckBox",
+    "QToolButton:focus", "QPushButton", "QPushButton:hover", "QPushButton:default",
+    "QPushButton:focus", "QPushButton:disabled", "QCheckBox", "QCheckBox:focus", "QSlider",
+    "QSlider:focus",
     "QSlider::groove:horizontal", "QSlider::handle:horizontal",
     "QSlider::handle:horizontal:hover", "QListWidget", "QListWidget::item",
-    "QListWidget::item:selected", "QListWidget::item:hover", "QTabWidget::pane",
+    "QListWidget::item:selected", "QListWidget::item:hover", "QListWidget:focus", "QTabWidget::pane",
     "QTabBar::tab", "QTabBar::tab:selected", "QTabBar::tab:hover:!selected",
     "QDialog, QMessageBox", "QMessageBox QLabel", "QGraphicsView", "QScrollArea",
     "QScrollArea > QWidget > QWidget", "QSplitter::handle", "QScrollBar:vertical",
     "QScrollBar::handle:vertical", "QScrollBar::handle:vertical:hover", "QScrollBar:horizontal",
     "QScrollBar::handle:horizontal", "QScrollBar::handle:horizontal:hover",
     "QScrollBar::add-line, QScrollBar::sub-line", "QScrollBar::add-page, QScrollBar::sub-page",
+    "QAbstractScrollArea::corner",
 };
+
+// The value of one property of a rule, empty when the rule does not set it.
+QString declaration(const QString& sheet, const QString& selector, const QString& property)
+{
+    for (const QString& item : rule(sheet, selector).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int colon = item.indexOf(QLatin1Char(':'));
+        if (colon > 0 && item.left(colon).trimmed() == property)
+            return item.mid(colon + 1).trimmed();
+    }
+    return QString();
+}
+
+// The colours a value names: "#rrggbb", "rgba(r, g, b, a)" and "transparent", each stop
+// of a gradient.
+QList<QColor> coloursIn(const QString& value)
+{
+    QList<QColor> found;
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(#([0-9A-Fa-f]{6})|rgba\((\d+), (\d+), (\d+), ([\d.]+)\)|transparent)"));
+    for (auto match = pattern.globalMatch(value); match.hasNext();) {
+        const QRegularExpressionMatch next = match.next();
+        if (next.hasCaptured(1)) {
+            found.append(QColor(QLatin1Char('#') + next.captured(1)));
+        } else if (!next.hasCaptured(2)) {
+            found.append(QColor(0, 0, 0, 0));
+        } else {
+            QColor color(next.captured(2).toInt(), next.captured(3).toInt(), next.captured(4).toInt());
+            color.setAlphaF(next.captured(5).toFloat());
+            found.append(color);
+        }
+    }
+    return found;
+}
+
+// One colour of a sheet's rule, as "selector|property".
+struct SheetColour
+{
+    QString selector;
+    QString property;
+};
+
+QList<QColor> coloursOf(const QString& sheet, const SheetColour& where)
+{
+    return coloursIn(declaration(sheet, where.selector, where.property));
+}
 
 QVariant savedChoice()
 {
@@ -97,6 +147,10 @@ private slots:
     void styleSheets_sameSelectorsInOrder();
     void styleSheets_themeColours_data();
     void styleSheets_themeColours();
+    void styleSheets_colourPairs_contrast_data();
+    void styleSheets_colourPairs_contrast();
+    void canvasColors_text_contrast_data();
+    void canvasColors_text_contrast();
 };
 
 void TestTheme::canvasColors_beforeAnything_createsLightInstance()
@@ -257,7 +311,7 @@ void TestTheme::styleSheets_sameSelectorsInOrder()
     theme->setDark(true);
     const QString dark = theme->styleSheet();
 
-    QCOMPARE(kSelectors.size(), 72);
+    QCOMPARE(kSelectors.size(), 82);
     QCOMPARE(selectors(light), kSelectors);
     QCOMPARE(selectors(dark), kSelectors);
     QVERIFY(light != dark);
@@ -277,8 +331,8 @@ void TestTheme::styleSheets_themeColours_data()
     QTest::newRow("mode switch") << "QPushButton#toggle_modo" << "background: #FFFFFF"
                                  << "background: #353D1D";
     QTest::newRow("disabled card") << "QToolButton#btn_toolbar:disabled"
-                                   << "color: rgba(255, 255, 255, 0.4)"
-                                   << "color: rgba(255, 255, 255, 0.25)";
+                                   << "color: #3C6019"
+                                   << "color: rgba(255, 255, 255, 0.5)";
     QTest::newRow("popup border") << "QComboBox QAbstractItemView" << "color: #2E5214"
                                   << "border: 1px solid #4A7325";
 }
@@ -295,6 +349,150 @@ void TestTheme::styleSheets_themeColours()
     theme->setDark(true);
     QVERIFY2(rule(theme->styleSheet(), selector).contains(darkDeclaration),
              qPrintable(rule(theme->styleSheet(), selector)));
+}
+
+// Text against what it is drawn on, 4.5:1; focus rings, scroll-bar handles and the text
+// of inactive controls (which WCAG exempts) 3:1, so that they still read. A background
+// with alpha is laid over the one it sits on.
+void TestTheme::styleSheets_colourPairs_contrast_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("foreground");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QString>("beneath");
+    QTest::addColumn<double>("minimum");
+    const struct
+    {
+        const char* name;
+        const char* foreground;
+        const char* background;
+        const char* beneath;
+        double minimum;
+    } pairs[] = {
+        {"menu bar", "QMenuBar|color", "QMenuBar|background", "", 4.5},
+        {"menu bar item", "QMenuBar|color", "QMenuBar::item:selected|background", "", 4.5},
+        {"menu", "QMenu|color", "QMenu|background", "", 4.5},
+        {"menu item", "QMenu::item:selected|color", "QMenu::item:selected|background", "", 4.5},
+        {"group title", "QLabel#header_grupo|color", "QLabel#header_grupo|background", "", 4.5},
+        {"group title 1", "QLabel#header_grupo|color",
+         "QFrame#grupo_ribbon[alt=\"1\"] QLabel#header_grupo|background", "", 4.5},
+        {"group title 2", "QLabel#header_grupo|color",
+         "QFrame#grupo_ribbon[alt=\"2\"] QLabel#header_grupo|background", "", 4.5},
+        {"card", "QToolButton#btn_toolbar|color", "QToolButton#btn_toolbar|background", "", 4.5},
+        {"card hover", "QToolButton#btn_toolbar|color", "QToolButton#btn_toolbar:hover|background", "", 4.5},
+        {"card checked", "QToolButton#btn_toolbar|color", "QToolButton#btn_toolbar:checked|background", "", 4.5},
+        {"card pressed", "QToolButton#btn_toolbar|color", "QToolButton#btn_toolbar:pressed|background", "", 4.5},
+        {"card focus", "QToolButton#btn_toolbar:focus|color", "QToolButton#btn_toolbar:focus|background", "", 4.5},
+        {"card caption", "QLabel#lbl_toolbar|color", "QFrame#grupo_ribbon|background", "", 4.5},
+        {"card caption 1", "QLabel#lbl_toolbar|color", "QFrame#grupo_ribbon[alt=\"1\"]|background", "", 4.5},
+        {"card caption 2", "QLabel#lbl_toolbar|color", "QFrame#grupo_ribbon[alt=\"2\"]|background", "", 4.5},
+        {"mode switch", "QPushButton#toggle_modo|color", "QPushButton#toggle_modo|background", "", 4.5},
+        {"mode switch hover", "QPushButton#toggle_modo:hover|color", "QPushButton#toggle_modo:hover|background", "", 4.5},
+        {"status bar", "QStatusBar|color", "QStatusBar|background", "", 4.5},
+        {"status hint", "QStatusBar QLabel|color", "QStatusBar QLabel|background", "QStatusBar|background", 4.5},
+        {"label", "QLabel|color", "QMainWindow|background", "", 4.5},
+        {"check box", "QCheckBox|color", "QMainWindow|background", "", 4.5},
+        {"field", "QComboBox, QSpinBox, QLineEdit|color", "QComboBox, QSpinBox, QLineEdit|background", "", 4.5},
+        {"popup", "QComboBox QAbstractItemView|color", "QComboBox QAbstractItemView|background", "", 4.5},
+        {"popup selection", "QComboBox QAbstractItemView|selection-color",
+         "QComboBox QAbstractItemView|selection-background-color", "", 4.5},
+        {"tool button", "QToolButton|color", "QMainWindow|background", "", 4.5},
+        {"tool button hover", "QToolButton|color", "QToolButton:hover|background", "QMainWindow|background", 4.5},
+        {"tool button checked", "QToolButton:checked|color", "QToolButton:checked|background", "", 4.5},
+        {"push button", "QPushButton|color", "QPushButton|background", "", 4.5},
+        {"push button hover", "QPushButton:hover|color", "QPushButton:hover|background", "", 4.5},
+        {"list", "QListWidget|color", "QListWidget|background", "", 4.5},
+        {"list selection", "QListWidget::item:selected|color", "QListWidget::item:selected|background", "", 4.5},
+        {"list hover", "QListWidget|color", "QListWidget::item:hover|background", "QListWidget|background", 4.5},
+        {"tab", "QTabBar::tab|color", "QTabBar::tab|background", "", 4.5},
+        {"tab selected", "QTabBar::tab:selected|color", "QTabBar::tab:selected|background", "", 4.5},
+        {"tab hover", "QTabBar::tab|color", "QTabBar::tab:hover:!selected|background", "", 4.5},
+        {"dialog", "QDialog, QMessageBox|color", "QDialog, QMessageBox|background", "", 4.5},
+        {"message", "QMessageBox QLabel|color", "QDialog, QMessageBox|background", "", 4.5},
+        {"menu item disabled", "QMenu::item:disabled|color", "QMenu|background", "", 3.0},
+        {"field disabled", "QComboBox:disabled, QSpinBox:disabled|color",
+         "QComboBox, QSpinBox, QLineEdit|background", "", 3.0},
+        {"push button disabled", "QPushButton:disabled|color", "QPushButton|background", "", 3.0},
+        {"field ring", "QComboBox:focus, QSpinBox:focus, QLineEdit:focus|border",
+         "QComboBox, QSpinBox, QLineEdit|background", "", 3.0},
+        {"field ring outside", "QComboBox:focus, QSpinBox:focus, QLineEdit:focus|border",
+         "QMainWindow|background", "", 3.0},
+        {"push button ring", "QPushButton:focus|border", "QPushButton|background", "", 3.0},
+        {"tool button ring", "QToolButton:focus|border", "QMainWindow|background", "", 3.0},
+        {"check box ring", "QCheckBox:focus|border-color", "QMainWindow|background", "", 3.0},
+        {"card ring", "QToolButton#btn_toolbar:focus|border", "QFrame#grupo_ribbon|background", "", 3.0},
+        {"list ring", "QListWidget:focus|border", "QDialog, QMessageBox|background", "", 3.0},
+        {"scroll handle", "QScrollBar::handle:vertical|background", "QMainWindow|background", "", 3.0},
+    };
+    for (const bool dark : {false, true}) {
+        for (const auto& pair : pairs) {
+            QTest::addRow("%s %s", dark ? "dark" : "light", pair.name)
+                << dark << pair.foreground << pair.background << pair.beneath << pair.minimum;
+        }
+    }
+    // A disabled card's text on its faded face: the light face lets the group show through.
+    QTest::newRow("light card disabled") << false << "QToolButton#btn_toolbar:disabled|color"
+                                         << "QToolButton#btn_toolbar:disabled|background"
+                                         << "QFrame#grupo_ribbon|background" << 3.0;
+    QTest::newRow("dark card disabled") << true << "QToolButton#btn_toolbar:disabled|color"
+                                        << "QToolButton#btn_toolbar|background" << "" << 3.0;
+}
+
+void TestTheme::styleSheets_colourPairs_contrast()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, foreground);
+    QFETCH(QString, background);
+    QFETCH(QString, beneath);
+    QFETCH(double, minimum);
+    ThemeManager::instance()->setDark(dark);
+    const QString sheet = ThemeManager::instance()->styleSheet();
+    const auto where = [](const QString& text) {
+        return SheetColour{text.section(QLatin1Char('|'), 0, 0), text.section(QLatin1Char('|'), 1)};
+    };
+    const QList<QColor> fronts = coloursOf(sheet, where(foreground));
+    QList<QColor> backs = coloursOf(sheet, where(background));
+    QVERIFY2(!fronts.isEmpty() && !backs.isEmpty(), qPrintable(foreground + " / " + background));
+    const QList<QColor> under = beneath.isEmpty() ? QList<QColor>() : coloursOf(sheet, where(beneath));
+
+    // Text with alpha lies over the background it is drawn on, each stop of a gradient.
+    for (QColor back : backs) {
+        if (back.alpha() < 255) {
+            QVERIFY2(under.size() == 1, qPrintable(background + " needs what lies beneath it"));
+            back = testsupport::over(back, under.first());
+        }
+        for (const QColor& front : fronts) {
+            const QColor seen = testsupport::over(front, back);
+            const double ratio = testsupport::contrast(seen, back);
+            QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                      .arg(seen.name(), back.name())
+                                                      .arg(ratio, 0, 'f', 2)));
+        }
+    }
+}
+
+void TestTheme::canvasColors_text_contrast_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("text");
+    QTest::addColumn<int>("background");
+    for (const bool dark : {false, true}) {
+        const char* theme = dark ? "dark" : "light";
+        QTest::addRow("%s ruler numbers", theme) << dark << 20 << 19;
+        QTest::addRow("%s chord lane header", theme) << dark << 20 << 17;
+        QTest::addRow("%s piano roll hint", theme) << dark << 20 << 0;
+        QTest::addRow("%s key labels", theme) << dark << 13 << 10;
+    }
+}
+
+void TestTheme::canvasColors_text_contrast()
+{
+    QFETCH(bool, dark);
+    QFETCH(int, text);
+    QFETCH(int, background);
+    ThemeManager::instance()->setDark(dark);
+    const CanvasColors& colors = canvasColors();
+    QVERIFY(testsupport::contrast(colors[text], colors[background]) >= 4.5);
 }
 
 int runThemeTests(int argc, char** argv)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace testsupport {
+
+// WCAG contrast ratio of two opaque colours (alpha is ignored): 1 to 21.
+double contrast(const QColor& a, const QColor& b);
+
+// `top` painted over the opaque `below` with top's alpha, as a style sheet's rgba() shows.
+QColor over(const QColor& top, const QColor& below);
+
+// What the X server shows of a widget, its own rectangle grown by `margin` on every side.
+QImage grabOnScreen(const QWidget* widget, int margin = 0);
+
+// The pixels that differ between two grabs of one area by at least `ratio` in contrast.
+int pixelsChangedBy(const QImage& before, const QImage& after, double ratio);
+
+// Presses Tab until `target` has the focus; `unfocused` gets what the screen showed of it
+// (grown by `margin`) just before, scrolled into view as Tab scrolls it. False when Tab
+// never reached it.
+bool tabTo(QWidget* target, QImage* unfocused, int margin = 0);
+
+// Whether the screen now shows a focus mark on `widget` (grown by `margin`) over its
+// unfocused look: more pixels than a one-pixel border has, 1.5 times the perimeter, each
+// changed by 3:1 (after WCAG 2.4.13's "focus appearance"); the perimeter is that of
+// `marked` when given (a tab of a tab bar). `changed` gets the count.
+bool showsFocusMark(const QImage& unfocused, const QWidget* widget, int margin, int* changed,
+                    QSize marked = QSize());
+
+// The strongest contrast of any pixel of `image` against `background`: for text, the
+// colour its glyphs' stems reach.
+double strongestContrast(const QImage& image, const QColor& background);
+
+} // namespace testsupport
