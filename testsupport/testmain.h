@@ -2,6 +2,8 @@
 
 #include "testsupport/temporaryhome.h"
 
+#include "testsupport/leaksuppressions.h"
+
 #include "testsupport/modaldriver.h"
 #include "testsupport/suiteregistry.h"
 
@@ -11,13 +13,6 @@
 #include <initializer_list>
 #include <type_traits>
 
-// Read by LeakSanitizer in the sanitizer build. On a real X server Qt talks to D-Bus, whose
-// library keeps a buffer for the life of the process. Defined here because only a test
-// binary's main.cpp includes this header.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
 
 namespace testsupport {
 

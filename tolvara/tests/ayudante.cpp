@@ -6,6 +6,7 @@
 //   tolvara_ayudante recuperar <dirApp> [<paso>]
 // <pem> is a folder with "ca.pem", "servidor.pem" and "servidor.key". Prints the updater's
 // events, one a line, then "pasos <n>": the steps it made.
+#include "testsupport/leaksuppressions.h"
 #include "testsupport/loopbackhttpserver.h"
 #include "tolvara/actualizador.h"
 

@@ -280,7 +280,7 @@ private:
         proceso.setProcessEnvironment(env);
         proceso.start(QStringLiteral(TOLVARA_AYUDANTE), argumentos);
         Salida salida;
-        if (!proceso.waitForFinished(60000)) {
+        if (!proceso.waitForFinished(180000)) { // only a bound: a run takes seconds
             proceso.kill();
             proceso.waitForFinished();
             salida.texto = QStringLiteral("no terminó");

@@ -110,6 +110,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    // The widgets go after this object's own part: a field that loses the focus then (the
+    // inspector's name) must not reach the half-destroyed window.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     delete storage;
 }
 

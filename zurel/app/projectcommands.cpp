@@ -3,6 +3,7 @@
 
 #include "zurel/app/projectgallery.h"
 #include "zurel/app/projectstorageprovider.h"
+#include "zurel/views/trackheaderpanel.h"
 
 #include "zurel/audio/playbackengine.h"
 #include "zurel/model/project.h"
@@ -154,6 +155,8 @@ bool MainWindow::saveCurrentProject()
 {
     if (!project)
         return false;
+    if (trackPanel)
+        trackPanel->commitPendingEdits();
     if (currentProjectId.isEmpty()) {
         bool ok = false;
         const QString answer = QInputDialog::getText(this, tr("Guardar obra"),
@@ -203,6 +206,8 @@ bool MainWindow::confirmDiscardChanges()
 {
     if (!project)
         return true;
+    if (trackPanel)
+        trackPanel->commitPendingEdits();
     if (!currentProjectId.isEmpty()) {
         // Saved songs are written without a question; only a failed write is asked about.
         if (saveCurrentProject())

@@ -232,6 +232,14 @@ void TrackHeaderPanel::refresh()
     updating = false;
 }
 
+void TrackHeaderPanel::commitPendingEdits()
+{
+    const Track* track = shownTrack();
+    const AudioTrack* voice = track ? nullptr : shownAudioTrack();
+    if ((track && track->name != nameEdit->text()) || (voice && voice->name != nameEdit->text()))
+        commitName();
+}
+
 void TrackHeaderPanel::commitName()
 {
     if (!canEdit())

@@ -33,6 +33,9 @@ public:
     void showTrack(int index);
     void showAudioTrack(int index);
     void refresh();
+    // A name still being typed goes into the song now (as leaving the field does), so that a
+    // save or a close takes it along; nothing when it is unchanged.
+    void commitPendingEdits();
 
     Project* project = nullptr;
     int trackIndex = -1;

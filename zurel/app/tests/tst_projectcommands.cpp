@@ -1,7 +1,9 @@
 #include "windowfixture.h"
 
 #include "zurel/app/mainwindow.h"
+#include "zurel/app/localstorageprovider.h"
 #include "zurel/app/projectstorageprovider.h"
+#include "zurel/views/trackheaderpanel.h"
 
 #include "zurel/audio/playbackengine.h"
 #include "zurel/model/project.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -117,6 +120,8 @@ private slots:
     void close_unsavedWithContent_data();
     void close_unsavedWithContent();
     void close_withoutContentOrSaved_closesAtOnce();
+    void saveAndClose_takeTheNameStillBeingTyped_data();
+    void saveAndClose_takeTheNameStillBeingTyped();
     void close_failedSave_asksInsteadOfLosingTheWork_data();
     void close_failedSave_asksInsteadOfLosingTheWork();
     void newAndOpen_savedSongEdits_savedFirst();
@@ -321,6 +326,43 @@ void ProjectCommandsTest::close_withoutContentOrSaved_closesAtOnce()
         QVERIFY(QFileInfo::exists(file));
     }
     QVERIFY(log.entries().isEmpty());
+}
+
+void ProjectCommandsTest::saveAndClose_takeTheNameStillBeingTyped_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("Ctrl+S") << false;
+    QTest::newRow("close, then the window is gone") << true;
+}
+
+// A pupil types a track name in the inspector and saves or closes without leaving the field.
+void ProjectCommandsTest::saveAndClose_takeTheNameStillBeingTyped()
+{
+    QFETCH(bool, close);
+    auto window = makeWindow();
+    window->createProject(QStringLiteral("Nombres"), TimeSignature(), KeySignature(), 120);
+    const QString id = window->currentProjectId;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->trackPanel->showTrack(0);
+    QLineEdit* name = window->trackPanel->nameEdit;
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Bajo grave"));
+
+    if (close) {
+        QVERIFY(window->close());
+        window.reset(); // the field loses the focus while the window is torn down
+    } else {
+        QVERIFY(window->saveCurrentProject());
+        QVERIFY(name->hasFocus()); // saving does not take the pupil out of the field
+    }
+
+    LocalStorageProvider store{QString()};
+    std::unique_ptr<Project> stored(store.loadProject(id, nullptr));
+    QVERIFY(stored);
+    QCOMPARE(stored->tracks.value(0).name, QStringLiteral("Bajo grave"));
 }
 
 void ProjectCommandsTest::close_failedSave_asksInsteadOfLosingTheWork_data()
