@@ -1,5 +1,6 @@
 #include "audiofixtures.h"
 
+#include "zurel/audio/audiorecorder.h"
 #include "zurel/audio/soundfontplayer.h"
 
 #include <QDir>
@@ -198,6 +199,14 @@ void forbidAutospawn()
     QFile conf(dir + QStringLiteral("/client.conf"));
     if (conf.open(QIODevice::WriteOnly))
         conf.write("autospawn = no\n");
+}
+
+bool hasMicrophone()
+{
+    AudioRecorder probe;
+    const bool opened = probe.startRecording();
+    probe.cancelRecording();
+    return opened;
 }
 
 } // namespace audiofixtures

@@ -63,4 +63,8 @@ void writeStandardContent(const QString& root);
 // the test command started (or none) is to be seen. Call before the first audio device use.
 void forbidAutospawn();
 
+// Whether the default microphone opens for a recording (the test command's sound server
+// gives one; elsewhere the recording checks expect the refusal instead).
+bool hasMicrophone();
+
 } // namespace audiofixtures
