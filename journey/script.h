@@ -24,8 +24,10 @@ inline QStringList songLayers()
 constexpr int kSongChordDegrees[] = {1, 4, 5, 1};
 // G A B C B A G, one beat each from beat 0.
 constexpr int kSongMelody[] = {67, 69, 71, 72, 71, 69, 67};
-// The take is sung from the start of bar 3.
+// The take is sung from bar 3: a click on the ruler there plays the song, a click on
+// "Reproducir" pauses it a moment later, and "Grabar" records from where it paused.
 constexpr double kTakeBeat = 8.0;
+constexpr double kTakeStartSlackBeats = 0.25;
 // How far a take may land from where it was sung.
 constexpr double kTakeToleranceSeconds = 0.030;
 

@@ -294,7 +294,8 @@ void MusicSteps::voiceTake()
     press(QStringLiteral("Reproducir"));
     QTRY_VERIFY(!engine->isPlaying());
     const double fromBeat = engine->playheadBeat();
-    QVERIFY2(std::fabs(fromBeat - journey::kTakeBeat) < 0.25, qPrintable(QString::number(fromBeat)));
+    QVERIFY2(fromBeat >= journey::kTakeBeat && fromBeat < journey::kTakeBeat + journey::kTakeStartSlackBeats,
+             qPrintable(QString::number(fromBeat)));
 
     press(QStringLiteral("Grabar"));
     QElapsedTimer sung;

@@ -264,10 +264,11 @@ void JourneyTest::checkSong(const Project& song)
     QCOMPARE(song.audioTracks.first().clips.size(), 1);
     const AudioClip& clip = song.audioTracks.first().clips.first();
     const double secondsPerBeat = 60.0 / song.bpm;
-    // The step checks the placement against the playhead it started from, a few
-    // milliseconds after the bar line it clicked.
-    QVERIFY2(std::fabs(clip.offsetBeats - journey::kTakeBeat) * secondsPerBeat
-                 <= journey::kTakeToleranceSeconds + 0.05,
+    // The step checks the placement against the playhead the take started from, which the
+    // pause left a moment after the bar line clicked: here, the take starts at that bar.
+    const double tolerance = journey::kTakeToleranceSeconds / secondsPerBeat;
+    QVERIFY2(clip.offsetBeats >= journey::kTakeBeat - tolerance
+                 && clip.offsetBeats <= journey::kTakeBeat + journey::kTakeStartSlackBeats + tolerance,
              qPrintable(QString::number(clip.offsetBeats)));
     const soundfiles::FileInfo take = soundfiles::read(m_songFolder + QLatin1Char('/') + clip.audioFilePath);
     QVERIFY2(take.ok, qPrintable(clip.audioFilePath));
