@@ -7,7 +7,7 @@
 
 namespace testsupport {
 
-bool copyFolder(const QString& from, const QString& to)
+bool copyFolder(const QString& from, const QString& to, Links links)
 {
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -16,7 +16,11 @@ bool copyFolder(const QString& from, const QString& to)
         if (!QDir().mkpath(QFileInfo(target).absolutePath()))
             return false;
         QFile::remove(target);
-        if (!QFile::copy(source, target))
+        const QFileInfo info(source);
+        const bool copied = links == Links::Keep && info.isSymLink()
+                                ? QFile::link(info.symLinkTarget(), target)
+                                : QFile::copy(source, target);
+        if (!copied)
             return false;
     }
     return true;

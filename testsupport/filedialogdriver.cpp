@@ -1,5 +1,6 @@
 #include "filedialogdriver.h"
 
+#include "keyboardinput.h"
 #include "modaldriver.h"
 
 #include <QDir>
@@ -60,7 +61,7 @@ std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path, std::funct
         name->setFocus(Qt::OtherFocusReason);
         name->selectAll();
         const QString wanted = QFileInfo(path).absoluteFilePath();
-        QTest::keyClicks(name, wanted);
+        typeText(name, wanted);
         const QStringList chosen = dialog->selectedFiles();
         if (chosen != QStringList{wanted}) {
             fail(QStringLiteral("the file dialog «%1» would return %2, not %3")

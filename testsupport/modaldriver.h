@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class QAction;
+class QMenu;
 class QWidget;
 
 namespace testsupport {
@@ -22,6 +24,8 @@ bool modalShownDuring(const std::function<void()>& code);
 
 // The same for a popup (a menu opened by the code under test).
 void whenPopupShown(std::function<void(QWidget* popup)> act, int timeoutMs = 0);
+// The entry of a menu with exactly that text, or null.
+QAction* menuEntry(const QMenu* menu, const QString& text);
 
 // Fails the running test, naming the dialog's title and text, when a modal dialog stays
 // open for a few seconds with no driver waiting for it, and closes it so the test ends

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -75,6 +77,19 @@ int colourfulPixels(const QImage& image, const QRect& area)
             count += isColourful(image.pixelColor(x, y)) ? 1 : 0;
     }
     return count;
+}
+
+int distinctColours(const QImage& image, int atMost)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            seen.insert(image.pixel(x, y) | 0xff000000u);
+            if (seen.size() >= atMost)
+                return atMost;
+        }
+    }
+    return int(seen.size());
 }
 
 QRect pixelBounds(const QImage& image, const QRect& area, const std::function<bool(const QColor&)>& which)

@@ -24,6 +24,9 @@ int pixelsNear(const QImage& image, const QRect& area, const QColor& color, int 
 bool isColourful(const QColor& pixel);
 // How many colourful pixels `area` holds.
 int colourfulPixels(const QImage& image, const QRect& area);
+// How many different colours (alpha aside) the image holds, counted up to `atMost`: a window not
+// yet painted, or a blank export, shows one or two.
+int distinctColours(const QImage& image, int atMost = 256);
 // The smallest rectangle holding every pixel of `area` that `which` picks; null for none.
 QRect pixelBounds(const QImage& image, const QRect& area, const std::function<bool(const QColor&)>& which);
 

@@ -26,17 +26,42 @@ bool paintForScreenshot(QWidget* window)
     return true;
 }
 
-QImage saveScreenshot(const QString& name)
+namespace {
+
+QImage grabScreen()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return QImage();
-    const QImage image = screen->grabWindow(0).toImage();
+    return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+QImage save(const QImage& image, const QString& name)
+{
     // Only the X-server checks name a folder for their screenshots; other runs keep them.
     const QString folder = qEnvironmentVariable("ORVANE_SCREENSHOT_DIR");
     if (!folder.isEmpty() && !image.isNull() && QDir().mkpath(folder))
         image.save(folder + QLatin1Char('/') + name);
     return image;
+}
+
+} // namespace
+
+QImage saveScreenshot(const QString& name)
+{
+    return save(grabScreen(), name);
+}
+
+QImage saveSettledScreenshot(const QString& name, int timeoutMs)
+{
+    QImage last;
+    (void)QTest::qWaitFor(
+        [&last] {
+            const QImage now = grabScreen();
+            const bool settled = !now.isNull() && now == last;
+            last = now;
+            return settled;
+        },
+        timeoutMs);
+    return save(last, name);
 }
 
 QRect Shot::areaOf(const QWidget* widget, const QRect& local) const

@@ -22,6 +22,11 @@ bool paintForScreenshot(QWidget* window);
 // (the build's screenshots folder; nothing is saved when the variable is not set); returns
 // the image, null when nothing could be grabbed.
 QImage saveScreenshot(const QString& name);
+// The same once what is on the screen has settled: events are handled until two grabs in a
+// row are the same (pending repaints done, a program just started done drawing), at most
+// `timeoutMs`, after which the last grab is saved all the same; null when nothing could be
+// grabbed.
+QImage saveSettledScreenshot(const QString& name, int timeoutMs = 10000);
 
 // What a user sees of a window: on a real X server the whole screen, saved as
 // saveScreenshot saves it; elsewhere the window's own rendering. `origin` is the global

@@ -13,7 +13,7 @@ packages=(
     libfluidsynth-dev libsndfile1-dev libmp3lame-dev
     fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core fonts-noto-color-emoji
     fluidsynth lame librsvg2-bin libxml2-utils pulseaudio pulseaudio-utils xvfb xauth
-    libzip-dev openssl unzip hyperfine
+    libzip-dev libxcb1-dev openssl unzip hyperfine
     clang libclang-rt-14-dev llvm-14
 )
 

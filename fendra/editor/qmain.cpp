@@ -15,14 +15,19 @@ QString projectIdFromArguments(const QStringList& arguments)
     return arguments.at(at + 1);
 }
 
-int qMain(int argc, char** argv)
+void prepareApplication(QApplication& app)
 {
-    QApplication app(argc, argv);
     orvane::installQtSpanish(app);
     app.installEventFilter(new orvane::IgualadorSimbolos(&app));
     QApplication::setApplicationName(QStringLiteral("Fendra"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fendra"));
+}
+
+int qMain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    prepareApplication(app);
 
     MainWindow window;
     const QString id = projectIdFromArguments(QApplication::arguments());

@@ -137,16 +137,19 @@ private slots:
     // is answered by the driver set up next.
     void fileDriver_typesThePathAndAnswersNestedQuestions_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("exists");
-        QTest::newRow("new file") << false;
-        QTest::newRow("existing file, overwrite asked") << true;
+        QTest::newRow("new file") << "Mi casa.svg" << false;
+        QTest::newRow("existing file, overwrite asked") << "Mi casa.svg" << true;
+        QTest::newRow("a name beyond ASCII") << "Canción del río.svg" << false;
     }
 
     void fileDriver_typesThePathAndAnswersNestedQuestions()
     {
+        QFETCH(QString, name);
         QFETCH(bool, exists);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Mi casa.svg"));
+        const QString path = dir.filePath(name);
         if (exists) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));

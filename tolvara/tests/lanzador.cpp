@@ -3,12 +3,18 @@
 #include "platform/platform.h"
 #include "suite/catalogo.h"
 #include "suite/reloj.h"
+#include "testsupport/modaldriver.h"
+#include "tolvara/ventanalauncher.h"
+#include "tolvara/vistaperfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -149,4 +155,20 @@ QString crearCarpetaProyecto(const QString& relativa, const QByteArray& contenid
 void fijarReloj(const QDateTime& instante)
 {
     murcano::reloj::fijarParaPruebas([instante] { return instante; });
+}
+
+void crearPerfil(tolvara::VentanaLauncher& ventana, const QString& nombre,
+                 std::function<void(QWidget*)> alPreguntar)
+{
+    testsupport::whenModalShown([=](QWidget* dialogo) {
+        auto* pregunta = qobject_cast<QInputDialog*>(dialogo);
+        QVERIFY(pregunta);
+        pregunta->setTextValue(nombre);
+        if (alPreguntar)
+            alPreguntar(pregunta);
+        pregunta->accept();
+    });
+    auto* vista = ventana.findChild<tolvara::VistaPerfiles*>();
+    QVERIFY(vista);
+    QTest::mouseClick(vista->findChild<QPushButton*>(QStringLiteral("crearPerfil")), Qt::LeftButton);
 }

@@ -11,7 +11,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
+
+class QWidget;
+
+namespace tolvara {
+class VentanaLauncher;
+}
 
 // A temporary launcher folder. Installed apps are stub scripts that record the arguments
 // they were started with in "argumentos.txt" inside their install folder.
@@ -59,3 +66,9 @@ QString crearCarpetaProyecto(const QString& relativa, const QByteArray& contenid
 
 // Fixes the suite library's clock at `instante`; the clock moves only through this call.
 void fijarReloj(const QDateTime& instante);
+
+// Creates a profile named `nombre` as a pupil does on the window's profile screen: the
+// button, the name typed into its prompt, accepted. `alPreguntar` runs on the prompt first
+// (to photograph it, or to set up the driver of the box that follows).
+void crearPerfil(tolvara::VentanaLauncher& ventana, const QString& nombre,
+                 std::function<void(QWidget*)> alPreguntar = {});

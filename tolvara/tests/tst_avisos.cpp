@@ -57,15 +57,7 @@ struct Aviso
 // the box that may follow.
 void crearPerfil(VentanaLauncher& ventana, const QString& nombre, Aviso* aviso)
 {
-    testsupport::whenModalShown([=](QWidget* dialogo) {
-        auto* pregunta = qobject_cast<QInputDialog*>(dialogo);
-        QVERIFY(pregunta);
-        pregunta->setTextValue(nombre);
-        aviso->esperar();
-        pregunta->accept();
-    });
-    auto* vista = ventana.findChild<tolvara::VistaPerfiles*>();
-    QTest::mouseClick(vista->findChild<QPushButton*>(QStringLiteral("crearPerfil")), Qt::LeftButton);
+    ::crearPerfil(ventana, nombre, [aviso](QWidget*) { aviso->esperar(); });
 }
 
 // Starts the launcher as a pupil does; true when a box came up while it started.

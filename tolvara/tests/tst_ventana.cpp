@@ -487,13 +487,7 @@ private slots:
         QVERIFY(muestra<tolvara::VistaPerfiles>(ventana));
 
         // When the pupil creates a profile
-        testsupport::whenModalShown([](QWidget* dialogo) {
-            auto* pregunta = qobject_cast<QInputDialog*>(dialogo);
-            QVERIFY(pregunta);
-            pregunta->setTextValue(QStringLiteral("Mora"));
-            pregunta->accept();
-        });
-        QTest::mouseClick(ventana.findChild<QPushButton*>(QStringLiteral("crearPerfil")), Qt::LeftButton);
+        crearPerfil(ventana, QStringLiteral("Mora"));
 
         // Then her session starts on the apps screen
         QVERIFY(muestra<tolvara::VistaApps>(ventana));

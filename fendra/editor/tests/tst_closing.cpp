@@ -1,7 +1,6 @@
 // Closing the window with unsaved changes, by each of the ways a user closes it.
 #include "windowfixture.h"
 
-#include "testsupport/mouseinput.h"
 #include "testsupport/testselect.h"
 
 #include "fendra/editor/toolselector.h"
@@ -34,17 +33,9 @@ int storedShapes(const WindowFixture& f, const QString& id)
     return int(QJsonDocument::fromJson(file.readAll()).object().value("shapes").toArray().size());
 }
 
-// As a user draws it: the rectangle tool, then a drag on the canvas.
 void drawRectangle(WindowFixture& f)
 {
-    MainWindow& w = *f.window;
-    QToolButton* tool = f.toolButton(QStringLiteral("Rectángulo"));
-    QVERIFY(tool);
-    tool->click();
-    const int before = int(w.document->shapes().size());
-    testsupport::drag(w.canvas->viewport(), w.canvas->mapFromScene(QPointF(100, 100)),
-                      w.canvas->mapFromScene(QPointF(260, 200)));
-    QCOMPARE(int(w.document->shapes().size()), before + 1);
+    f.drawWithTool(QStringLiteral("Rectángulo"), QPointF(100, 100), QPointF(260, 200));
 }
 
 // A stored drawing "Mi casa" with one rectangle, opened in the window, then one more drawn.

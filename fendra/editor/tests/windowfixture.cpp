@@ -1,8 +1,10 @@
 #include "windowfixture.h"
 
 #include "testsupport/modaldriver.h"
+#include "testsupport/mouseinput.h"
 
 #include "fendra/editor/toolselector.h"
+#include "fendra/editor/vectorcanvas.h"
 
 #include "fendra/document/basicshape.h"
 #include "fendra/document/localstorageprovider.h"
@@ -91,6 +93,17 @@ QToolButton* WindowFixture::toolButton(const QString& caption) const
             return button;
     }
     return nullptr;
+}
+
+void WindowFixture::drawWithTool(const QString& caption, const QPointF& from, const QPointF& to)
+{
+    QToolButton* tool = toolButton(caption);
+    QVERIFY2(tool, qPrintable(caption));
+    tool->click();
+    const int before = int(window->document->shapes().size());
+    testsupport::drag(window->canvas->viewport(), window->canvas->mapFromScene(from),
+                      window->canvas->mapFromScene(to));
+    QCOMPARE(int(window->document->shapes().size()), before + 1);
 }
 
 LocalStorageProvider& WindowFixture::store() const

@@ -33,6 +33,9 @@ struct WindowFixture
     QString statusMessage() const;
     // The tool selector's button with this caption.
     QToolButton* toolButton(const QString& caption) const;
+    // As a user draws: the tool of that caption, then a drag on the canvas between two
+    // scene points; one more shape must come of it.
+    void drawWithTool(const QString& caption, const QPointF& from, const QPointF& to);
     LocalStorageProvider& store() const;
     // Swaps in a store whose root is a file made in `folder`: nothing can be written under it.
     bool useUnwritableStore(const QString& folder);

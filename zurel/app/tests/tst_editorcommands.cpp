@@ -237,11 +237,7 @@ private:
 void EditorCommandsTest::initTestCase()
 {
     audiofixtures::forbidAutospawn();
-    {
-        AudioRecorder probe;
-        m_hasMicrophone = probe.startRecording();
-        probe.cancelRecording();
-    }
+    m_hasMicrophone = audiofixtures::hasMicrophone();
     if (!m_hasMicrophone)
         qInfo("No sound server or microphone here: the take checks are replaced by the "
               "refusal \"No hay micrófono disponible.\".");

@@ -52,15 +52,6 @@ QToolButton* ribbonCard(QWidget* ribbon, const QString& caption)
     return nullptr;
 }
 
-VariationButton* variationCard(LoopBrowser* browser, LoopSection section, int variantIndex)
-{
-    for (VariationButton* card : browser->findChildren<VariationButton*>()) {
-        if (card->section == section && card->variantIndex == variantIndex && card->isVisible())
-            return card;
-    }
-    return nullptr;
-}
-
 // What the timeline gets when a card is let go over it: enter, move, drop at one point.
 void dropCard(QWidget* viewport, const QPoint& pos, const VariationButton& card)
 {

@@ -89,20 +89,7 @@ ViewsState viewsState(const MainWindow& window)
     return state;
 }
 
-// Clicks a track's name in the lane headers; false when the track has no lane.
-bool clickLane(MainWindow& window, LaneKind kind, int index)
-{
-    const TrackArranger* arranger = window.arranger;
-    for (const LaneInfo& lane : arranger->lanes) {
-        if (lane.kind != kind || lane.index != index)
-            continue;
-        const int scroll = arranger->view->verticalScrollBar()->value();
-        testsupport::click(arranger->header, QPoint(40, lane.top - scroll + lane.height / 2));
-        return true;
-    }
-    return false;
-}
-
+// Clicks the selected track's name in the lane headers; false when it has no lane.
 bool clickSelectedLane(MainWindow& window)
 {
     const TrackArranger* arranger = window.arranger;

@@ -6,9 +6,15 @@
 #include "zurel/views/pianorollcanvas.h"
 #include "zurel/views/pianorollgeometry.h"
 #include "zurel/views/pianorollgridview.h"
+#include "zurel/views/arrangergridview.h"
+#include "zurel/views/arrangerheadercolumn.h"
+#include "zurel/views/loopbrowser.h"
+#include "zurel/views/trackarranger.h"
+#include "zurel/views/variationbutton.h"
 
 #include "testsupport/copyfolder.h"
 #include "testsupport/modaldriver.h"
+#include "testsupport/mouseinput.h"
 #include "testsupport/screenshot.h"
 
 #include <QAbstractButton>
@@ -21,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -89,6 +96,28 @@ void clickCard(MainWindow& window, const QString& caption)
     QToolButton* card = cardNamed(*window.ribbon, caption);
     QVERIFY2(card, qPrintable(caption));
     QTest::mouseClick(card, Qt::LeftButton);
+}
+
+bool clickLane(MainWindow& window, LaneKind kind, int index)
+{
+    const TrackArranger* arranger = window.arranger;
+    for (const LaneInfo& lane : arranger->lanes) {
+        if (lane.kind != kind || lane.index != index)
+            continue;
+        const int scroll = arranger->view->verticalScrollBar()->value();
+        testsupport::click(arranger->header, QPoint(40, lane.top - scroll + lane.height / 2));
+        return true;
+    }
+    return false;
+}
+
+VariationButton* variationCard(LoopBrowser* browser, LoopSection section, int variantIndex)
+{
+    for (VariationButton* card : browser->findChildren<VariationButton*>()) {
+        if (card->section == section && card->variantIndex == variantIndex && card->isVisible())
+            return card;
+    }
+    return nullptr;
 }
 
 QWidget* pianoRollViewport(const MainWindow& window)

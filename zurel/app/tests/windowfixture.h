@@ -1,5 +1,8 @@
 #pragma once
 
+#include "zurel/model/songenums.h"
+#include "zurel/views/laneinfo.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -8,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class LoopBrowser;
 class MainWindow;
 class Project;
 class QDialog;
@@ -15,6 +19,7 @@ class QPoint;
 class QToolButton;
 class QWidget;
 class TransportControls;
+class VariationButton;
 
 namespace windowfixture {
 
@@ -47,6 +52,12 @@ int noteCount(const Project& song);
 // The ribbon card whose caption is `caption`, or null; clickCard clicks it.
 QToolButton* cardNamed(TransportControls& ribbon, const QString& caption);
 void clickCard(MainWindow& window, const QString& caption);
+
+// Clicks a track's name in the lane headers; false when the track has no lane.
+bool clickLane(MainWindow& window, LaneKind kind, int index);
+
+// The loop browser's visible card of that section and variation, or null.
+VariationButton* variationCard(LoopBrowser* browser, LoopSection section, int variantIndex);
 
 // The piano roll's grid, and its viewport point in the middle of a pitch's row at a beat.
 QWidget* pianoRollViewport(const MainWindow& window);

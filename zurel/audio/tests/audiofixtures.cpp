@@ -208,6 +208,14 @@ qint64 microphoneUSecs(const QObject* owner)
     return microphone ? microphone->processedUSecs() : -1;
 }
 
+bool hasMicrophone()
+{
+    AudioRecorder probe;
+    const bool opened = probe.startRecording();
+    probe.cancelRecording();
+    return opened;
+}
+
 bool recordFor(const AudioRecorder& recorder, double seconds)
 {
     return QTest::qWaitFor([&] { return recorder.capturedSeconds() >= seconds; }, 30000);

@@ -72,5 +72,8 @@ qint64 microphoneUSecs(const QObject* owner);
 // Lets a take record until it holds `seconds` of sound, instead of sleeping; false when it
 // does not within a generous bound.
 bool recordFor(const AudioRecorder& recorder, double seconds);
+// Whether the default microphone opens for a recording (the test command's sound server
+// gives one; elsewhere the recording checks expect the refusal instead).
+bool hasMicrophone();
 
 } // namespace audiofixtures

@@ -44,16 +44,6 @@ QStringList chordsOf(const Project& song)
     return chords;
 }
 
-QAction* actionNamed(QMenu* menu, const QString& text)
-{
-    const QList<QAction*> actions = menu->actions();
-    for (QAction* action : actions) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 QStringList textsOf(QMenu* menu)
 {
     QStringList texts;
@@ -325,16 +315,16 @@ void ArrangerKeysTest::chordMenu_AtGridStepUnderMouse()
         auto* menu = qobject_cast<QMenu*>(popup);
         QVERIFY(menu);
         topLevel = textsOf(menu);
-        sevenths = textsOf(actionNamed(menu, QStringLiteral("Con séptima"))->menu());
+        sevenths = textsOf(testsupport::menuEntry(menu, QStringLiteral("Con séptima"))->menu());
         QMenu* target = menu;
         if (!submenu.isEmpty()) {
-            QAction* opener = actionNamed(menu, submenu);
+            QAction* opener = testsupport::menuEntry(menu, submenu);
             menu->setActiveAction(opener);
             QTest::keyClick(menu, Qt::Key_Right);
             QTRY_COMPARE(QApplication::activePopupWidget(), opener->menu());
             target = opener->menu();
         }
-        target->setActiveAction(actionNamed(target, entry));
+        target->setActiveAction(testsupport::menuEntry(target, entry));
         QTest::keyClick(target, Qt::Key_Return);
         chosen = true;
     });
