@@ -1,6 +1,9 @@
 #include "platform.h"
 
+#include <QLocale>
 #include <QStandardPaths>
+
+#include <clocale>
 
 #include <unistd.h>
 
@@ -84,6 +87,21 @@ QString executableName(const QString& catalogueName)
 Qt::CaseSensitivity pathCaseSensitivity()
 {
     return Qt::CaseSensitive;
+}
+
+void useSpanishLocale()
+{
+    // The C library takes the user's settings first: the application object applies the
+    // environment again, and where the C library has no es_AR that call fails as a whole
+    // and leaves these (the user's UTF-8 included) in place.
+    std::setlocale(LC_ALL, "");
+    const QByteArray all = qgetenv("LC_ALL");
+    if (!all.isEmpty()) {
+        qputenv("LANG", all);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", "es_AR.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
 }
 
 uint currentUserId()

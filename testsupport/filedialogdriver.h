@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
+
 namespace testsupport {
 
 // What the file dialog showed before the driver answered it.
@@ -25,5 +27,10 @@ struct FileDialogSeen
 // closed. `then` runs after the answer (to set up the driver of what follows).
 std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path,
                                                  std::function<void()> then = {});
+
+// What the dialog's detail view shows of the entry `name` of the folder it shows, one text
+// per column (name, size, type, date), once the folder has loaded; empty when the entry
+// never appears. The view's column headers come first in `headers` when given.
+QStringList fileDialogRow(QFileDialog* dialog, const QString& name, QStringList* headers = nullptr);
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 
 #include "common/qtspanish.h"
 #include "glyphs/igualadorsimbolos.h"
+#include "platform/platform.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@ QString projectIdFromArguments(const QStringList& arguments)
 
 int qMain(int argc, char** argv)
 {
+    orvane::platform::useSpanishLocale();
     QApplication app(argc, argv);
     orvane::installQtSpanish(app);
     app.installEventFilter(new orvane::IgualadorSimbolos(&app));
