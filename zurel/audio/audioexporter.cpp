@@ -6,7 +6,6 @@
 #include "scheduledevent.h"
 #include "soundfontplayer.h"
 #include "voicetuner.h"
-#include "writefailure.h"
 
 #include "common/savefile.h"
 #include "zurel/model/project.h"
@@ -15,7 +14,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -275,13 +273,9 @@ bool AudioExporter::exportWav(const Project& project, const QString& voiceFolder
     if (mix.isEmpty())
         return false;
     QString reason;
-    errno = 0;
     if (!AudioDecoder::writeWav(path, mix, kSampleRate, kChannels, &reason)) {
-        // libsndfile writes through a device that does not keep the system's reason; the
-        // failing write leaves it in errno.
-        const int code = errno;
-        setError(error,
-                 tr("No pude escribir el WAV: %1.").arg(WriteFailure::reason(reason, code)));
+        // The save words the system's reason in Spanish.
+        setError(error, tr("No pude escribir el WAV: %1.").arg(reason));
         return false;
     }
     return true;
@@ -304,7 +298,6 @@ bool AudioExporter::exportMp3(const Project& project, const QString& voiceFolder
     QString saveReason;
     bool opened = false;
     bool encoded = false;
-    errno = 0;
     const bool saved = orvane::saveFileWith(
         path,
         [&](QIODevice& device) {
@@ -314,13 +307,11 @@ bool AudioExporter::exportMp3(const Project& project, const QString& voiceFolder
         },
         &saveReason);
     if (!saved) {
-        // The encoder words its own failures.
-        const int code = errno;
+        // The encoder words its own failures, the save the system's.
         if (opened && !encoded)
             setError(error, encodeReason);
         else
-            setError(error, tr("No pude escribir el MP3: %1.")
-                                .arg(WriteFailure::reason(saveReason, code)));
+            setError(error, tr("No pude escribir el MP3: %1.").arg(saveReason));
         return false;
     }
     return true;
