@@ -136,18 +136,24 @@ void TestPlatform::spanishLocale_environment_data()
 {
     QTest::addColumn<QByteArray>("all");  // LC_ALL before; empty: unset
     QTest::addColumn<QByteArray>("lang"); // LANG before; empty: unset
+    QTest::addColumn<QByteArray>("time"); // LC_TIME before; empty: unset
     QTest::addColumn<QByteArray>("langAfter");
-    QTest::newRow("the usual") << QByteArray() << QByteArray("C.UTF-8") << QByteArray("C.UTF-8");
-    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray();
+    QTest::newRow("the usual") << QByteArray() << QByteArray("C.UTF-8") << QByteArray()
+                               << QByteArray("C.UTF-8");
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
     // LC_ALL would outrank LC_TIME: it becomes what the other categories fall back to.
-    QTest::newRow("LC_ALL") << QByteArray("C.UTF-8") << QByteArray("en_US.UTF-8")
+    QTest::newRow("LC_ALL") << QByteArray("C.UTF-8") << QByteArray("en_US.UTF-8") << QByteArray()
                             << QByteArray("C.UTF-8");
+    // An editor the launcher started finds the launcher's LC_TIME.
+    QTest::newRow("started by the launcher") << QByteArray() << QByteArray("C.UTF-8")
+                                             << QByteArray("es_AR.UTF-8") << QByteArray("C.UTF-8");
 }
 
 void TestPlatform::spanishLocale_environment()
 {
     QFETCH(QByteArray, all);
     QFETCH(QByteArray, lang);
+    QFETCH(QByteArray, time);
     QFETCH(QByteArray, langAfter);
     const QByteArray savedAll = qgetenv("LC_ALL");
     const QByteArray savedLang = qgetenv("LANG");
@@ -160,12 +166,13 @@ void TestPlatform::spanishLocale_environment()
     };
     set("LC_ALL", all);
     set("LANG", lang);
-    qunsetenv("LC_TIME");
+    set("LC_TIME", time);
+    std::setlocale(LC_ALL, "C");
 
     platform::useSpanishLocale();
     const QByteArray allAfter = qgetenv("LC_ALL");
     const QByteArray langNow = qgetenv("LANG");
-    const QByteArray time = qgetenv("LC_TIME");
+    const QByteArray timeNow = qgetenv("LC_TIME");
     // What the application object does next: where the C library has no es_AR this
     // fails and the user's own settings must still stand, UTF-8 included.
     std::setlocale(LC_ALL, "");
@@ -174,11 +181,11 @@ void TestPlatform::spanishLocale_environment()
     set("LC_ALL", savedAll);
     set("LANG", savedLang);
     set("LC_TIME", savedTime);
-    std::setlocale(LC_ALL, "");
+    platform::useSpanishLocale();
 
     QCOMPARE(allAfter, QByteArray());
     QCOMPARE(langNow, langAfter);
-    QCOMPARE(time, QByteArray("es_AR.UTF-8"));
+    QCOMPARE(timeNow, QByteArray("es_AR.UTF-8"));
     if (!langAfter.isEmpty())
         QCOMPARE(codeset, QByteArray("UTF-8"));
 }
