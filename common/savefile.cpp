@@ -1,9 +1,11 @@
 #include "common/savefile.h"
 
+#include "common/failurereason.h"
 #include "common/links.h"
 
-#include <QCoreApplication>
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace orvane {
 
@@ -23,25 +25,30 @@ bool saveFileWith(const QString& path, const std::function<bool(QIODevice&)>& wr
     if (!checkSaveTarget(path, storeRoot, error))
         return false;
     QSaveFile file(path);
-    auto fail = [&](const QString& reason) {
+    // errno is read right after the call that failed: Qt keeps no code, and after a short
+    // write not even the text.
+    auto fail = [&](int code, const QString& systemText) {
         file.cancelWriting();
         if (error)
-            *error = reason;
+            *error = FailureReason::of(FailureReason::Access::Write, systemText, code);
         return false;
     };
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    if (!write(file))
-        return fail(file.error() != QFileDevice::NoError
-                        ? file.errorString()
-                        : QCoreApplication::translate("orvane", "No se pudieron escribir los datos."));
-    if (!file.flush())
-        return fail(file.errorString());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+        return fail(errno, file.errorString());
+    errno = 0;
+    if (!write(file)) {
+        const int code = errno;
+        return fail(code, file.error() != QFileDevice::NoError
+                              ? file.errorString()
+                              : FailureReason::tr("no se pudieron escribir los datos"));
     }
+    errno = 0;
+    if (!file.flush())
+        return fail(errno, file.errorString());
+    errno = 0;
+    if (!file.commit())
+        return fail(errno, file.errorString());
     return true;
 }
 

@@ -13,7 +13,7 @@ namespace orvane {
 // one. Every write is checked and the buffer is flushed before the commit: Qt 6.4's
 // commit() reports success when its last buffered flush fails, leaving a truncated file.
 // On any failure the temporary file is discarded, the old file stays and `error` (when
-// given) receives the system's reason.
+// given) receives the system's reason in Spanish (FailureReason: "el disco está lleno").
 //
 // QSaveFile writes through a link at the target name, so the save refuses a target that
 // is a link and, for a store, any folder between `storeRoot` and the file that is one, with

@@ -2,6 +2,8 @@
 // loads or is refused, and plays a few notes within the memory limit the run sets.
 #include "fuzzsupport.h"
 
+#include "testsupport/libraryleaks.h"
+
 #include "zurel/audio/soundfontplayer.h"
 
 #include <vector>
@@ -36,13 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SoundfontPlayer player(SoundfontPlayer::Mode::OfflineRender);
     FUZZ_CHECK(player.hasSynth(), QStringLiteral("FluidSynth made no synthesiser"));
-    if (player.loadGmBank(path)) {
+    bool gmLoaded = false;
+    bool instrumentLoaded = false;
+    {
+        const testsupport::LibraryLeaksIgnored fluidSynthOnDamagedBanks;
+        gmLoaded = player.loadGmBank(path);
+        instrumentLoaded = player.loadInstrumentBank(QStringLiteral("instrumento"), path);
+    }
+    if (gmLoaded) {
         player.selectGmProgram(0, 0);
         player.selectGmDrums(9);
         play(player);
     }
-    if (player.loadInstrumentBank(QStringLiteral("instrumento"), path)
-        && player.selectInstrumentBank(0, QStringLiteral("instrumento")))
+    if (instrumentLoaded && player.selectInstrumentBank(0, QStringLiteral("instrumento")))
         play(player);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "script.h"
 
+#include "platform/platform.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/testmain.h"
 
@@ -24,6 +25,7 @@ int runSteps(int argc, char** argv, void (*prepare)(QApplication&))
         std::fprintf(stderr, "a journey step runs only inside the journey's temporary home\n");
         return 2;
     }
+    orvane::platform::useSpanishLocale(); // as each program's main does first
     QApplication app(argc, argv);
     if (prepare)
         prepare(app);

@@ -41,6 +41,15 @@ QString executableName(const QString& catalogueName);
 // How file paths compare: ignoring case only where the file system does.
 Qt::CaseSensitivity pathCaseSensitivity();
 
+// Makes the program speak the suite's Rioplatense Spanish (es_AR) in what Qt formats for
+// it: QLocale's default (numbers, and the spin boxes that read them) and the system locale
+// that Qt's file dialogs date their files with. Called before the application object,
+// which reads the system's settings once. On Linux the system locale comes from the
+// environment: LC_TIME is set for the dates (the other categories stay the user's, so the C
+// libraries keep their number format), and an LC_ALL that would outrank it becomes LANG.
+// On Windows the system locale is the user's own and only the default is set.
+void useSpanishLocale();
+
 // The numeric id of the user running the program, as QFileInfo::ownerId() reports a
 // file's owner: it keeps per-user names in the shared temporary folder apart.
 uint currentUserId();

@@ -1,6 +1,9 @@
 #include "platform.h"
 
+#include <QLocale>
 #include <QStandardPaths>
+
+#include <clocale>
 
 #include <unistd.h>
 
@@ -84,6 +87,26 @@ QString executableName(const QString& catalogueName)
 Qt::CaseSensitivity pathCaseSensitivity()
 {
     return Qt::CaseSensitive;
+}
+
+void useSpanishLocale()
+{
+    // The C library takes the user's settings first: the application object applies the
+    // environment again, and where the C library has no es_AR that call fails as a whole
+    // and leaves these (the user's UTF-8 included) in place. A program the launcher
+    // started inherits its LC_TIME: then each category takes its own, and only that fails.
+    if (!std::setlocale(LC_ALL, "")) {
+        for (const int category : {LC_CTYPE, LC_NUMERIC, LC_TIME, LC_COLLATE, LC_MONETARY,
+                                   LC_MESSAGES})
+            std::setlocale(category, "");
+    }
+    const QByteArray all = qgetenv("LC_ALL");
+    if (!all.isEmpty()) {
+        qputenv("LANG", all);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", "es_AR.UTF-8");
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Argentina));
 }
 
 uint currentUserId()

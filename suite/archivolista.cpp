@@ -2,6 +2,7 @@
 
 #include "sesion.h"
 
+#include "common/failurereason.h"
 #include "common/links.h"
 #include "common/savefile.h"
 
@@ -72,7 +73,8 @@ bool ArchivoLista::leerParaReescribir(const QString& ruta, QJsonArray* lista, QS
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = tr("No pude leer %1: %2").arg(ruta, archivo.errorString());
+            *error = tr("No pude leer %1: %2").arg(ruta, orvane::FailureReason::of(
+                orvane::FailureReason::Access::Read, archivo.errorString()));
         return false;
     }
     QJsonParseError problema;
@@ -84,7 +86,8 @@ bool ArchivoLista::leerParaReescribir(const QString& ruta, QJsonArray* lista, QS
     }
     if (!archivo.rename(nombreLibre(ruta))) {
         if (error)
-            *error = tr("No pude apartar %1, que está dañado: %2").arg(ruta, archivo.errorString());
+            *error = tr("No pude apartar %1, que está dañado: %2").arg(ruta, orvane::FailureReason::of(
+                orvane::FailureReason::Access::Write, archivo.errorString()));
         return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 
 namespace testsupport {
 
@@ -89,6 +90,40 @@ bool waitUntilFolderListed(QWidget* dialog)
     const qsizetype expected = QDir(folder).entryList(names, model->filter()).size();
     return QTest::qWaitFor(
         [&] { return model->rowCount(model->index(folder)) >= expected; }, 30000);
+}
+
+QStringList fileDialogRow(QFileDialog* dialog, const QString& name, QStringList* headers)
+{
+    auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return {};
+    const QAbstractItemModel* model = view->model();
+    const auto find = [&] {
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            if (model->index(row, 0, root).data().toString() == name)
+                return model->index(row, 0, root);
+        }
+        return QModelIndex();
+    };
+    // The folder and each entry's details are read on a thread of Qt's: the entry counts
+    // once its type and date are there.
+    QModelIndex entry;
+    const bool shown = QTest::qWaitFor([&] {
+        entry = find();
+        return entry.isValid() && model->columnCount(entry.parent()) >= 4
+               && !entry.siblingAtColumn(2).data().toString().isEmpty()
+               && !entry.siblingAtColumn(3).data().toString().isEmpty();
+    }, 30000);
+    if (!shown)
+        return {};
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(entry.parent()); ++column) {
+        texts.append(entry.siblingAtColumn(column).data().toString());
+        if (headers)
+            headers->append(model->headerData(column, Qt::Horizontal).toString());
+    }
+    return texts;
 }
 
 } // namespace testsupport

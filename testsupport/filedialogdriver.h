@@ -7,6 +7,7 @@
 #include <memory>
 
 class QWidget;
+class QFileDialog;
 
 namespace testsupport {
 
@@ -32,5 +33,9 @@ std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path,
 // thread of its own once the dialog opens (for a screenshot of it). Any other dialog, or a
 // native one, is ready at once. False when the list is not complete within a generous bound.
 bool waitUntilFolderListed(QWidget* dialog);
+// What the dialog's detail view shows of the entry `name` of the folder it shows, one text
+// per column (name, size, type, date), once the folder has loaded; empty when the entry
+// never appears. The view's column headers come first in `headers` when given.
+QStringList fileDialogRow(QFileDialog* dialog, const QString& name, QStringList* headers = nullptr);
 
 } // namespace testsupport

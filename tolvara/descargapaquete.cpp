@@ -2,6 +2,8 @@
 
 #include "tolvaratr.h"
 
+#include "common/failurereason.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -82,7 +84,7 @@ void DescargaPaquete::alTerminarRespuesta()
     if (m_resultado != Resultado::EnCurso)
         return;
     if (m_respuesta->error() != QNetworkReply::NoError) {
-        terminar(Resultado::ErrorRed, m_respuesta->errorString());
+        terminar(Resultado::ErrorRed, orvane::FailureReason::ofReply(*m_respuesta));
         return;
     }
     if (!guardarRecibido())

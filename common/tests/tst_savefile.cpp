@@ -53,7 +53,8 @@ private slots:
             saved = orvane::saveFile(path, big, &error);
         }
         QVERIFY(!saved);
-        QVERIFY(!error.isEmpty());
+        // The system's reason in Spanish (the limit stands for a disk without room).
+        QCOMPARE(error, QStringLiteral("el archivo no cabe en el disco"));
         QCOMPARE(readAll(path), QByteArray("old contents"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {"state.json"});
 
@@ -63,6 +64,7 @@ private slots:
             saved = orvane::saveFile(path, QByteArray(100, 'y'), &error);
         }
         QVERIFY(!saved);
+        QCOMPARE(error, QStringLiteral("el archivo no cabe en el disco"));
         QCOMPARE(readAll(path), QByteArray("old contents"));
     }
 
@@ -80,7 +82,7 @@ private slots:
         QString error;
         if (kind == 0) {
             QVERIFY(!orvane::saveFile(dir.filePath("no/such/folder/a.json"), "x", &error));
-            QVERIFY(!error.isEmpty());
+            QCOMPARE(error, QStringLiteral("la carpeta no existe"));
         } else {
             const QString path = dir.filePath("a.json");
             QVERIFY(orvane::saveFile(path, "kept"));
@@ -91,7 +93,7 @@ private slots:
                     return false;
                 },
                 &error));
-            QVERIFY(!error.isEmpty());
+            QCOMPARE(error, QStringLiteral("no se pudieron escribir los datos"));
             QCOMPARE(readAll(path), QByteArray("kept"));
         }
         const QStringList left = QDir(dir.path()).entryList(QDir::Files);

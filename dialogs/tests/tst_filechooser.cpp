@@ -1,11 +1,18 @@
 #include "dialogs/filechooser.h"
 #include "platform/platform.h"
+#include "common/qtspanish.h"
 #include "testsupport/filedialogdriver.h"
+#include "testsupport/modaldriver.h"
 #include "testsupport/testselect.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLocale>
 #include <QTest>
+#include <QTranslator>
 
 class FileChooserTest : public QObject
 {
@@ -80,6 +87,53 @@ private slots:
         QVERIFY(seen->shown);
         QCOMPARE(seen->folder,
                  QFileInfo(orvane::platform::documentsFolder()).absoluteFilePath());
+    }
+
+    // What a pupil reads in the dialog: Qt's Spanish, the folders' type and dates in
+    // Spanish (the test binary set the programs' locale before its application, as they do).
+    void chooseOpenFile_speaksSpanish()
+    {
+        // Given a folder and a file dated in April in the documents folder.
+        const QString documents = orvane::platform::documentsFolder();
+        QVERIFY(QDir().mkpath(documents + QStringLiteral("/Canciones")));
+        QFile file(documents + QStringLiteral("/coro.wav"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write("RIFF"), qint64(4));
+        QVERIFY(file.flush()); // a later write would date it again
+        const QDateTime april(QDate(2024, 4, 5), QTime(14, 7));
+        QVERIFY(file.setFileTime(april, QFileDevice::FileModificationTime));
+        file.close();
+        QVERIFY(orvane::installQtSpanish(*qApp));
+
+        // When the open dialog shows them.
+        QStringList headers;
+        QStringList folder;
+        QStringList sound;
+        bool shown = false;
+        testsupport::whenModalShown([&](QWidget* dialog) {
+            shown = true;
+            auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+            if (fileDialog) {
+                folder = testsupport::fileDialogRow(fileDialog, QStringLiteral("Canciones"),
+                                                    &headers);
+                sound = testsupport::fileDialogRow(fileDialog, QStringLiteral("coro.wav"));
+            }
+            dialog->close();
+        });
+        orvane::chooseOpenFile(nullptr, QStringLiteral("Importar audio"),
+                               QStringLiteral("Audio (*.wav)"));
+        delete qApp->findChild<QTranslator*>();
+        QDir(documents + QStringLiteral("/Canciones")).removeRecursively();
+        QFile::remove(file.fileName());
+
+        // Then nothing of it is in English.
+        QVERIFY(shown);
+        QCOMPARE(headers, (QStringList{"Nombre", "Tamaño", "Tipo", "Última modificación"}));
+        QCOMPARE(folder.value(2), QStringLiteral("Carpeta"));
+        const QString date = sound.value(3);
+        QCOMPARE(date, QLocale(QLocale::Spanish, QLocale::Argentina)
+                           .toString(april, QLocale::ShortFormat));
+        QVERIFY2(!date.contains(QStringLiteral("Apr")), qPrintable(date));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include "common/qtspanish.h"
 #include "glyphs/igualadorsimbolos.h"
+#include "platform/platform.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ void prepareApplication(QApplication& app)
 
 int qMain(int argc, char** argv)
 {
+    orvane::platform::useSpanishLocale();
     QApplication app(argc, argv);
     prepareApplication(app);
 

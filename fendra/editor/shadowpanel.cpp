@@ -1,8 +1,9 @@
 #include "fendra/editor/shadowpanel.h"
 
+#include "fendra/editor/decimalspinbox.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QSlider>
@@ -19,7 +20,7 @@ ShadowPanel::ShadowPanel(QWidget* parent)
     layout->addRow(m_enabled);
 
     auto makeSpin = [this](double minimum, double maximum, double value) {
-        auto* spin = new QDoubleSpinBox(this);
+        auto* spin = new DecimalSpinBox(this);
         spin->setRange(minimum, maximum);
         spin->setValue(value);
         return spin;

@@ -1,5 +1,6 @@
 #include "fendra/editor/stylepanel.h"
 
+#include "fendra/editor/decimalspinbox.h"
 #include "fendra/editor/gradienteditor.h"
 #include "fendra/editor/shadowpanel.h"
 
@@ -7,7 +8,6 @@
 
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,7 +48,7 @@ StylePanel::StylePanel(QWidget* parent)
     m_strokeButton = new QPushButton(strokeGroup);
     m_strokeButton->setFixedHeight(22);
     strokeForm->addRow(tr("Color"), m_strokeButton);
-    m_strokeWidth = new QDoubleSpinBox(strokeGroup);
+    m_strokeWidth = new DecimalSpinBox(strokeGroup);
     m_strokeWidth->setRange(0.0, 100.0);
     m_strokeWidth->setValue(defaults.strokeWidth);
     m_strokeWidth->setToolTip(tr("Grosor 0 = sin contorno"));
@@ -75,7 +75,7 @@ StylePanel::StylePanel(QWidget* parent)
     m_fontFamily = new QComboBox(m_textGroup);
     m_fontFamily->addItems(TextShape::availableFamilies());
     textForm->addRow(tr("Tipografía"), m_fontFamily);
-    m_fontSize = new QDoubleSpinBox(m_textGroup);
+    m_fontSize = new DecimalSpinBox(m_textGroup);
     m_fontSize->setRange(4.0, 400.0);
     m_fontSize->setValue(24.0);
     textForm->addRow(tr("Tamaño"), m_fontSize);

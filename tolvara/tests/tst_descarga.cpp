@@ -105,7 +105,9 @@ private slots:
         }
         QCOMPARE(eventos.size(), 3);
         QCOMPARE(eventos.at(0), QStringLiteral("error No se pudo guardar la descarga de zurel."));
-        QVERIFY2(eventos.at(1).startsWith("error No se pudo descargar fendra 2: "), qPrintable(eventos.at(1)));
+        // The server has no package for fendra: said in Spanish, not in the network layer's words.
+        QCOMPARE(eventos.at(1),
+                 QStringLiteral("error No se pudo descargar fendra 2: el servidor no tiene ese archivo (HTTP 404)"));
         QCOMPARE(fotografia(dirApp.path()), antes);
         QVERIFY(temporal.vacio());
     }

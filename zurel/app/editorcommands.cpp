@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QHash>
+#include <QLocale>
 #include <QStatusBar>
 
 #include <cmath>
@@ -202,7 +203,7 @@ void MainWindow::importVoiceFile()
     const AudioDecoder::Result decoded = AudioDecoder::decode(path);
     if (!decoded.ok) {
         QMessageBox::warning(this, tr("Importar audio"),
-                             tr("No pude leer el archivo: %1").arg(decoded.error));
+                             tr("No pude leer el archivo: %1.").arg(decoded.error));
         return;
     }
     // The song keeps a WAV copy in its own folder, never the chosen file.
@@ -210,8 +211,11 @@ void MainWindow::importVoiceFile()
     const QString name = freeFileName(folder, QFileInfo(path).completeBaseName(),
                                       QStringLiteral(".wav"));
     const QString target = folder + QLatin1Char('/') + name;
-    if (!AudioDecoder::writeWav(target, decoded.samples, decoded.sampleRate, decoded.channels)) {
-        QMessageBox::warning(this, tr("Importar audio"), tr("No pude guardar %1").arg(target));
+    QString reason;
+    if (!AudioDecoder::writeWav(target, decoded.samples, decoded.sampleRate, decoded.channels,
+                                &reason)) {
+        QMessageBox::warning(this, tr("Importar audio"),
+                             tr("No pude guardar %1: %2.").arg(target, reason));
         return;
     }
     double seconds = 0;
@@ -263,7 +267,8 @@ void MainWindow::toggleVoiceRecording()
     const double offsetBeats = start > 0 ? start : 0;
     voiceTrackFor(*project).clips.append(voiceClip(name, offsetBeats, durationBeats));
     snapshotAndRefresh();
-    statusBar()->showMessage(tr("Voz grabada (%1 s).").arg(seconds, 0, 'f', 1), kConfirmationMsecs);
+    statusBar()->showMessage(tr("Voz grabada (%1 s).").arg(QLocale().toString(seconds, 'f', 1)),
+                             kConfirmationMsecs);
 }
 
 // In the documents folder's "Zurel", named after the song.

@@ -1,13 +1,16 @@
 #include "audiodecoder.h"
 
+#include "common/failurereason.h"
 #include "common/savefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -84,20 +87,40 @@ bool writeWavTo(QIODevice& device, const QList<float>& samples, int sampleRate, 
 
 } // namespace
 
+QString AudioDecoder::openFailure(const QString& path, int code)
+{
+    using orvane::FailureReason;
+    // libsndfile words its reasons in English and calls a missing file, a folder or an
+    // empty one a format it does not know, so the file system is asked first. Qt opens a
+    // folder with a text of its own, the system's is used instead.
+    if (QFileInfo(path).isDir())
+        return FailureReason::of(FailureReason::Access::Read, qt_error_string(EISDIR));
+    QFile probe(path);
+    errno = 0;
+    if (!probe.open(QIODevice::ReadOnly))
+        return FailureReason::of(FailureReason::Access::Read, probe.errorString(), errno);
+    if (probe.size() == 0)
+        return tr("archivo vacío");
+    if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_UNSUPPORTED_ENCODING)
+        return tr("formato no reconocido");
+    // A format it knows whose header or data does not hold together.
+    return tr("está dañado");
+}
+
 AudioDecoder::Result AudioDecoder::decode(const QString& path)
 {
     Result result;
     SF_INFO info{};
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
     if (!file) {
-        result.error = QString::fromUtf8(sf_strerror(nullptr));
+        result.error = openFailure(path, sf_error(nullptr));
         return result;
     }
     result.sampleRate = info.samplerate;
     result.channels = info.channels;
     if (info.channels < 1 || info.samplerate < 1) {
         sf_close(file);
-        result.error = tr("archivo vacío o ilegible");
+        result.error = tr("está dañado");
         return result;
     }
 
@@ -107,7 +130,7 @@ AudioDecoder::Result AudioDecoder::decode(const QString& path)
     const auto refuse = [&] {
         sf_close(file);
         result.samples = QList<float>();
-        result.error = tr("es demasiado largo.");
+        result.error = tr("es demasiado largo");
         return result;
     };
     // A few bytes of header may claim hours of eight channels: the claim is checked before
@@ -137,13 +160,14 @@ AudioDecoder::Result AudioDecoder::decode(const QString& path)
         if (kept < chunkFrames)
             break;
     }
+    const bool damaged = sf_error(file) != SF_ERR_NO_ERROR;
     sf_close(file);
     // A header that claimed more than its data holds leaves room worth giving back.
     if (result.samples.capacity() - result.samples.size() > chunkFrames * channels)
         result.samples.squeeze();
     result.ok = frames > 0;
     if (!result.ok)
-        result.error = tr("archivo vacío o ilegible");
+        result.error = damaged ? tr("está dañado") : tr("archivo vacío");
     return result;
 }
 
@@ -169,7 +193,7 @@ bool AudioDecoder::writeWav(const QString& path, const QList<float>& samples, in
 {
     if (sampleRate < 1 || channels < 1) {
         if (error)
-            *error = tr("Formato de audio no válido.");
+            *error = tr("el formato de audio no es válido");
         return false;
     }
     return orvane::saveFileWith(

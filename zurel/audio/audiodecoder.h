@@ -25,12 +25,14 @@ public:
         int sampleRate = 0;
         int channels = 0;
         bool ok = false;      // at least one frame was read
-        QString error;        // why not, when not ok
+        QString error;        // why not, when not ok: a Spanish clause, no final stop
     };
 
     // Reads the whole file in blocks. A file longer than kMaxSeconds or holding more than
-    // kMaxSamples is refused ("es demasiado largo."): first by what its header claims,
-    // before anything is allocated, then by what its data holds.
+    // kMaxSamples is refused ("es demasiado largo"): first by what its header claims,
+    // before anything is allocated, then by what its data holds. The other reasons: "no
+    // existe", "es una carpeta", "no hay permiso para leerlo", "archivo vacío" (no bytes,
+    // or no frames), "formato no reconocido", "está dañado"; never libsndfile's English.
     static Result decode(const QString& path);
     // One sample per frame: the channels' average. Mono results come back as they are.
     static QList<float> toMono(const Result& result);
@@ -39,4 +41,8 @@ public:
     // complete, so a failure leaves any old file as it was. True when every frame was written.
     static bool writeWav(const QString& path, const QList<float>& samples, int sampleRate,
                          int channels, QString* error = nullptr);
+
+private:
+    // Why libsndfile could not open the file, from the file system and its error code.
+    static QString openFailure(const QString& path, int code);
 };

@@ -6,7 +6,6 @@
 #include "scheduledevent.h"
 #include "soundfontplayer.h"
 #include "voicetuner.h"
-#include "writefailure.h"
 
 #include "common/savefile.h"
 #include "zurel/model/project.h"
@@ -15,7 +14,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -270,18 +268,17 @@ bool AudioExporter::exportWav(const Project& project, const QString& voiceFolder
                               const LoopLibrary* loops, InstrumentLibrary* instruments,
                               const QString& soundfontPath, const QString& path, QString* error)
 {
+    // A link at the chosen name is refused as the save words it, before any rendering.
+    if (!orvane::checkSaveTarget(path, QString(), error))
+        return false;
     const QList<float> mix = renderFullMix(project, voiceFolder, loops, instruments,
                                            soundfontPath, error);
     if (mix.isEmpty())
         return false;
     QString reason;
-    errno = 0;
     if (!AudioDecoder::writeWav(path, mix, kSampleRate, kChannels, &reason)) {
-        // libsndfile writes through a device that does not keep the system's reason; the
-        // failing write leaves it in errno.
-        const int code = errno;
-        setError(error,
-                 tr("No pude escribir el WAV: %1.").arg(WriteFailure::reason(reason, code)));
+        // The save words the system's reason in Spanish.
+        setError(error, tr("No pude escribir el WAV: %1.").arg(reason));
         return false;
     }
     return true;
@@ -291,6 +288,9 @@ bool AudioExporter::exportMp3(const Project& project, const QString& voiceFolder
                               const LoopLibrary* loops, InstrumentLibrary* instruments,
                               const QString& soundfontPath, const QString& path, QString* error)
 {
+    // A link at the chosen name is refused as the save words it, before any rendering.
+    if (!orvane::checkSaveTarget(path, QString(), error))
+        return false;
     const QList<float> mix = renderFullMix(project, voiceFolder, loops, instruments,
                                            soundfontPath, error);
     if (mix.isEmpty())
@@ -304,7 +304,6 @@ bool AudioExporter::exportMp3(const Project& project, const QString& voiceFolder
     QString saveReason;
     bool opened = false;
     bool encoded = false;
-    errno = 0;
     const bool saved = orvane::saveFileWith(
         path,
         [&](QIODevice& device) {
@@ -314,13 +313,11 @@ bool AudioExporter::exportMp3(const Project& project, const QString& voiceFolder
         },
         &saveReason);
     if (!saved) {
-        // The encoder words its own failures.
-        const int code = errno;
+        // The encoder words its own failures, the save the system's.
         if (opened && !encoded)
             setError(error, encodeReason);
         else
-            setError(error, tr("No pude escribir el MP3: %1.")
-                                .arg(WriteFailure::reason(saveReason, code)));
+            setError(error, tr("No pude escribir el MP3: %1.").arg(saveReason));
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "mp3encoder.h"
 
-#include "writefailure.h"
+#include "common/failurereason.h"
 
 #include <QIODevice>
 
@@ -17,6 +17,22 @@ constexpr int kChannels = 2;
 constexpr int kKbps = 192;
 constexpr int kQuality = 5;
 constexpr int kChunkFrames = 8192;
+
+// A negative result of LAME's encoding calls (lame.h: -1 output buffer too small, -2 out of
+// memory, -3 parameters not initialised, -4 psychoacoustic model failure).
+QString lameReason(int code)
+{
+    switch (code) {
+    case -1:
+        return Mp3Encoder::tr("el espacio para el MP3 no alcanzó");
+    case -2:
+        return Mp3Encoder::tr("no hay memoria suficiente");
+    case -3:
+        return Mp3Encoder::tr("el codificador no estaba preparado");
+    default:
+        return Mp3Encoder::tr("el codificador falló (error %1 de LAME)").arg(code);
+    }
+}
 
 } // namespace
 
@@ -78,10 +94,11 @@ bool Mp3Encoder::encode(const QList<float>& stereo, QIODevice& device, QString* 
     const auto writeFailed = [&] {
         const int code = errno;
         return fail(tr("No pude escribir el MP3: %1.")
-                        .arg(WriteFailure::reason(device.errorString(), code)));
+                        .arg(orvane::FailureReason::of(orvane::FailureReason::Access::Write,
+                                                       device.errorString(), code)));
     };
     const auto encodeFailed = [&](int code) {
-        return fail(tr("No pude codificar el MP3: %1.").arg(WriteFailure::lameReason(code)));
+        return fail(tr("No pude codificar el MP3: %1.").arg(lameReason(code)));
     };
 
     const QList<short> pcm = toPcm16(stereo);

@@ -1,5 +1,6 @@
 #include "zurel/content/contentcatalog.h"
 
+#include "common/failurereason.h"
 #include "common/jsonread.h"
 #include "common/pathsegment.h"
 #include "zurel/content/contentpaths.h"
@@ -75,7 +76,7 @@ QString ContentCatalog::replyErrorText(QNetworkReply* reply)
     if (reply->error() == QNetworkReply::OperationCanceledError
         || reply->error() == QNetworkReply::TimeoutError)
         return tr("El servidor de contenido no respondió a tiempo.");
-    return reply->errorString();
+    return orvane::FailureReason::ofReply(*reply);
 }
 
 void ContentCatalog::refresh()

@@ -47,7 +47,7 @@ public:
     // Shared with the download manager, which sends its requests through it.
     QNetworkAccessManager* networkManager() const { return m_network; }
 
-    // The failure text of a finished reply: the network layer's own, or ours for a time-out.
+    // The failure text of a finished reply, in Spanish (FailureReason), ours for a time-out.
     static QString replyErrorText(QNetworkReply* reply);
 
 signals:

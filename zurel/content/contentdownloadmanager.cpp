@@ -112,7 +112,7 @@ void ContentDownloadManager::handleReply(QNetworkReply* reply, Step step)
         const QFileInfo before(path);
         const bool existed = before.exists() || before.isSymLink();
         if (!QDir().mkpath(folder)) {
-            fail(tr("No pude guardar %1").arg(path));
+            fail(tr("No pude guardar %1: no se pudo crear su carpeta").arg(path));
             return;
         }
         if (!saveDownload(path, reply->readAll(), soundfontsDir()))
@@ -224,10 +224,9 @@ bool ContentDownloadManager::saveDownload(const QString& path, const QByteArray&
     QString reason;
     if (orvane::saveFile(path, bytes, &reason, storeRoot))
         return true;
-    // A refused link is told as the save words it; any other reason is the system's, in
-    // English, so the path is shown instead.
+    // A refused link is told as the save words it, whole; any other reason follows the path.
     const bool refusedLink = !orvane::checkSaveTarget(path, storeRoot);
-    fail(refusedLink ? reason : tr("No pude guardar %1").arg(path));
+    fail(refusedLink ? reason : tr("No pude guardar %1: %2").arg(path, reason));
     return false;
 }
 

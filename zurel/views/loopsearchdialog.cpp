@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -105,7 +106,7 @@ void LoopSearchDialog::refreshList()
         if (listed.contains(entry.rhythmId))
             continue;
         const QString megabytes =
-            QString::number(double(entry.estimatedDownloadBytes) / 1048576.0, 'f', 1);
+            QLocale().toString(double(entry.estimatedDownloadBytes) / 1048576.0, 'f', 1);
         auto* item = new QListWidgetItem(tr("%1 (%2) — %3 MB para descargar")
                                              .arg(entry.displayName, entry.styleDisplayName,
                                                   megabytes),

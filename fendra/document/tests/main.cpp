@@ -1,5 +1,7 @@
 #include "testsupport/temporaryhome.h"
 
+#include "platform/platform.h"
+
 #include <QApplication>
 
 #include <cstdio>
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot create a temporary home\n");
         return 1;
     }
+    // The programs' locale: what the files say must not follow it.
+    orvane::platform::useSpanishLocale();
     QApplication app(argc, argv);
 
     int failures = 0;

@@ -95,6 +95,8 @@ private slots:
     void setTextProperties_FamilyAndAlignment();
     void textControls_UserEditEmitsProperties();
     void shadowOffsetEdit_EmitsShadowAndStyleOnce();
+    void typedNumbers_TakeEitherDecimalSign_data();
+    void typedNumbers_TakeEitherDecimalSign();
     void colorDialog_AcceptedOrCancelled_data();
     void colorDialog_AcceptedOrCancelled();
     void fillMode_GradientEditorAndFillButton();
@@ -502,6 +504,58 @@ void TestStylePanel::opacitySlider_UpdatesLabelAndEmits()
     for (QLabel* label : w.panel.findChildren<QLabel*>())
         labelShown = labelShown || label->text() == QLatin1String("99%");
     QVERIFY(labelShown);
+}
+
+void TestStylePanel::typedNumbers_TakeEitherDecimalSign_data()
+{
+    QTest::addColumn<QString>("box"); // "stroke", "offset" or "blur"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    // The programs show numbers in Spanish; a typed point must not make 1.5 fifteen.
+    QTest::newRow("stroke, a point") << "stroke" << "1.5" << 1.5 << "1,50";
+    QTest::newRow("stroke, a comma") << "stroke" << "1,5" << 1.5 << "1,50";
+    QTest::newRow("stroke, whole") << "stroke" << "12" << 12.0 << "12,00";
+    QTest::newRow("offset, negative with a point") << "offset" << "-3.25" << -3.25 << "-3,25";
+    QTest::newRow("blur, a comma") << "blur" << "2,75" << 2.75 << "2,75";
+}
+
+void TestStylePanel::typedNumbers_TakeEitherDecimalSign()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    ShownPanel w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.panel));
+    const QList<QDoubleSpinBox*> shadowBoxes =
+        w.panel.findChild<ShadowPanel*>()->findChildren<QDoubleSpinBox*>();
+    QDoubleSpinBox* spin = nullptr;
+    if (box == QLatin1String("offset"))
+        spin = shadowBoxes.value(0);
+    else if (box == QLatin1String("blur"))
+        spin = shadowBoxes.value(2);
+    for (QDoubleSpinBox* candidate : w.panel.findChildren<QDoubleSpinBox*>()) {
+        if (box == QLatin1String("stroke") && candidate->toolTip() == QStringLiteral("Grosor 0 = sin contorno"))
+            spin = candidate;
+    }
+    QVERIFY(spin);
+    QSignalSpy style(&w.panel, &StylePanel::styleChanged);
+
+    // As a pupil types it: the old number selected, the new one typed, Enter.
+    spin->setFocus();
+    spin->selectAll();
+    QTest::keyClicks(spin, typed);
+    QTest::keyClick(spin, Qt::Key_Return);
+
+    QCOMPARE(spin->value(), value);
+    QCOMPARE(spin->text(), shown);
+    QVERIFY(style.count() >= 1);
+    const ShapeStyle last = style.last().at(0).value<ShapeStyle>();
+    const float got = box == QLatin1String("stroke") ? last.strokeWidth
+                      : box == QLatin1String("offset") ? last.shadow.offsetX
+                                                       : last.shadow.blurRadius;
+    QCOMPARE(got, float(value));
 }
 
 int runStylePanelTests(int argc, char** argv)

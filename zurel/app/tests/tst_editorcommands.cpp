@@ -700,7 +700,8 @@ void EditorCommandsTest::record_takeEndsAtThePlayhead()
     QVERIFY(!clip.tune.enabled);
     QCOMPARE(clip.tune.intensity, 0.5f);
     QCOMPARE(window->statusBar()->currentMessage(),
-             QStringLiteral("Voz grabada (%1 s).").arg(seconds, 0, 'f', 1));
+             QStringLiteral("Voz grabada (%1 s).")
+                 .arg(QString::number(seconds, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))));
     QCOMPARE(window->undoStack->count(), 2);
 }
 
@@ -927,8 +928,8 @@ void EditorCommandsTest::import_failures_addNoClip()
         QVERIFY(broken.open(QIODevice::WriteOnly));
         broken.write(QByteArray(4096, 'x'));
         broken.close();
-        expected = QStringLiteral("Importar audio|No pude leer el archivo: %1")
-                       .arg(AudioDecoder::decode(path).error);
+        // In Spanish, never libsndfile's English.
+        expected = QStringLiteral("Importar audio|No pude leer el archivo: está dañado.");
     } else {
         // A saved song whose folder became a plain file: the copy cannot be written.
         openSong(*window, tracks(1, {}), QStringLiteral("bloqueada"));
@@ -936,7 +937,8 @@ void EditorCommandsTest::import_failures_addNoClip()
         QVERIFY(QDir(folder).removeRecursively());
         QFile plain(folder);
         QVERIFY(plain.open(QIODevice::WriteOnly));
-        expected = QStringLiteral("Importar audio|No pude guardar %1/coro.wav").arg(folder);
+        expected = QStringLiteral("Importar audio|No pude guardar %1/coro.wav: la carpeta no existe.")
+                       .arg(folder);
     }
     const QJsonObject before = window->project->toJson();
 

@@ -24,11 +24,19 @@
 #include "testsupport/suiteregistry.h"
 #include "testsupport/testselect.h"
 
+#include "platform/platform.h"
+
 #include <QApplication>
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +95,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void arranged_screenshot();
+    void importDialog_screenshot();
 
 private:
     std::unique_ptr<StagedResources> m_resources;
@@ -204,6 +213,64 @@ void EditorCommandsScreenTest::arranged_screenshot()
     const int voiceY = screen(0, voiceRow).y();
     QVERIFY2(firstX(shot, voiceY, screen(0, 0).x(), bar3, QColor(QStringLiteral("#c2185b"))) >= 0,
              "no clip colour in the voice lane");
+}
+
+// The import dialog as a pupil meets it, in Spanish: Qt's own words, a folder's type and the
+// files' dates (zurel-import-dialog-es.png).
+void EditorCommandsScreenTest::importDialog_screenshot()
+{
+    if (!testsupport::onRealXServer())
+        QSKIP("needs a real X server (app_x_commands)");
+    // Given a folder and a voice file dated in April in the documents folder, where the
+    // dialog starts.
+    const QString documents = orvane::platform::documentsFolder();
+    const QString folder = documents + QStringLiteral("/Ensayos");
+    const QString voiceFile = documents + QStringLiteral("/coro.wav");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(soundfiles::write(voiceFile, soundfiles::wavPcm16(), 44100, 1,
+                              soundfiles::tone(330, 1.0, 44100, 0.5f)));
+    const QDateTime april(QDate(2024, 4, 5), QTime(14, 7));
+    {
+        QFile file(voiceFile);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(april, QFileDevice::FileModificationTime));
+    }
+    const auto window = makeWindow();
+    window->setGeometry(QApplication::primaryScreen()->availableGeometry());
+    window->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    // When "Importar" opens the dialog.
+    QStringList headers;
+    QStringList folderRow;
+    QStringList voiceRow;
+    QString accept;
+    QImage shot;
+    testsupport::whenModalShown([&](QWidget* dialog) {
+        if (auto* fileDialog = qobject_cast<QFileDialog*>(dialog)) {
+            folderRow = testsupport::fileDialogRow(fileDialog, QStringLiteral("Ensayos"), &headers);
+            voiceRow = testsupport::fileDialogRow(fileDialog, QStringLiteral("coro.wav"));
+            if (auto* buttons = fileDialog->findChild<QDialogButtonBox*>())
+                if (QPushButton* open = buttons->button(QDialogButtonBox::Open))
+                    accept = open->text();
+            fileDialog->repaint();
+            shot = testsupport::saveScreenshot(QStringLiteral("zurel-import-dialog-es.png"));
+        }
+        dialog->close();
+    });
+    QToolButton* import = ribbonCard(window->ribbon, QStringLiteral("Importar"));
+    QVERIFY(import);
+    QTest::mouseClick(import, Qt::LeftButton);
+    QDir(folder).removeRecursively();
+    QFile::remove(voiceFile);
+
+    // Then it reads in Spanish.
+    QVERIFY(!shot.isNull());
+    QCOMPARE(headers, (QStringList{"Nombre", "Tamaño", "Tipo", "Última modificación"}));
+    QCOMPARE(accept, QStringLiteral("&Abrir"));
+    QCOMPARE(folderRow.value(2), QStringLiteral("Carpeta"));
+    QCOMPARE(voiceRow.value(3), QStringLiteral("5/4/24 14:07"));
+    QVERIFY(window->project->audioTracks.isEmpty());
 }
 
 static int runEditorCommandsScreenTests(int argc, char** argv)

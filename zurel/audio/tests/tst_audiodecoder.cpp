@@ -11,6 +11,8 @@
 #include <cmath>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 // A stereo signal whose channels differ, so a swapped or dropped channel shows.
@@ -155,37 +157,79 @@ void AudioDecoderTest::decode_FloatWavAboveOne_KeepsValues()
 void AudioDecoderTest::decode_UnreadableOrEmpty_FailsWithReason_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("content"); // null: no file at all
-    QTest::addColumn<QString>("error");       // empty: libsndfile's own words
+    QTest::addColumn<QString>("kind"); // how the file is made, see below
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("missing") << "missing.wav" << QByteArray() << QString();
-    QTest::newRow("zero bytes") << "empty.wav" << QByteArray("") << QString();
-    QTest::newRow("not audio") << "text.wav" << QByteArray("esto no es audio, es texto") << QString();
-    QTest::newRow("no frames") << "silent.wav" << QByteArray("frames:0")
-                               << QStringLiteral("archivo vacío o ilegible");
+    // The reason follows "No pude leer el archivo: ", in Spanish whatever libsndfile says.
+    QTest::newRow("missing") << "falta.wav" << "none" << "no existe";
+    QTest::newRow("missing folder") << "no/hay/carpeta.wav" << "none" << "no existe";
+    QTest::newRow("a folder") << "carpeta.wav" << "folder" << "es una carpeta";
+    QTest::newRow("zero bytes") << "vacio.wav" << "empty" << "archivo vacío";
+    QTest::newRow("no frames") << "mudo.wav" << "no frames" << "archivo vacío";
+    QTest::newRow("text named .wav") << "texto.wav" << "text" << "formato no reconocido";
+    QTest::newRow("cut inside the header") << "cortado.wav" << "cut" << "está dañado";
+    QTest::newRow("no channels") << "sin_canales.wav" << "no channels" << "está dañado";
+    QTest::newRow("unknown encoding tag") << "rara.wav" << "odd tag" << "está dañado";
+    QTest::newRow("noise named .mp3") << "roto.mp3" << "noise" << "está dañado";
+    QTest::newRow("no permission") << "privado.wav" << "unreadable" << "no hay permiso para leerlo";
 }
 
 void AudioDecoderTest::decode_UnreadableOrEmpty_FailsWithReason()
 {
     QFETCH(QString, name);
-    QFETCH(QByteArray, content);
+    QFETCH(QString, kind);
     QFETCH(QString, error);
     const QString file = path(name);
-    if (content == "frames:0") {
-        QVERIFY(soundfiles::write(file, soundfiles::wavPcm16(), 44100, 1, {}));
-    } else if (!content.isNull()) {
+    // A WAV libsndfile wrote, changed at `at` (bytes from the start of its "fmt " chunk's
+    // body: 0 the encoding tag, 2 the channel count).
+    const auto damagedWav = [&](int at, quint16 value) {
+        QVERIFY(soundfiles::write(file, soundfiles::wavPcm16(), 44100, 1, QList<float>(100, 0.25f)));
+        QFile wav(file);
+        QVERIFY(wav.open(QIODevice::ReadWrite));
+        QByteArray bytes = wav.readAll();
+        const int fmt = int(bytes.indexOf("fmt ")) + 8;
+        QVERIFY(fmt > 8);
+        bytes[fmt + at] = char(value & 0xff);
+        bytes[fmt + at + 1] = char(value >> 8);
+        QVERIFY(wav.seek(0));
+        QCOMPARE(wav.write(bytes), bytes.size());
+    };
+    const auto plain = [&](const QByteArray& content) {
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         QCOMPARE(out.write(content), content.size());
+    };
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(file));
+    } else if (kind == QLatin1String("empty")) {
+        plain(QByteArray());
+    } else if (kind == QLatin1String("no frames")) {
+        QVERIFY(soundfiles::write(file, soundfiles::wavPcm16(), 44100, 1, {}));
+    } else if (kind == QLatin1String("text")) {
+        plain("esto no es audio, es texto");
+    } else if (kind == QLatin1String("cut")) {
+        QVERIFY(soundfiles::write(file, soundfiles::wavPcm16(), 44100, 1, QList<float>(100, 0.25f)));
+        QVERIFY(QFile::resize(file, 16)); // "RIFF", a size, "WAVE", "fmt "
+    } else if (kind == QLatin1String("no channels")) {
+        damagedWav(2, 0);
+    } else if (kind == QLatin1String("odd tag")) {
+        damagedWav(0, 0x1234);
+    } else if (kind == QLatin1String("noise")) {
+        plain(QByteArray(4096, 'x'));
+    } else if (kind == QLatin1String("unreadable")) {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        plain("RIFF");
+        QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
     }
+    if (QTest::currentTestFailed())
+        return;
 
     const AudioDecoder::Result result = AudioDecoder::decode(file);
 
     QVERIFY(!result.ok);
     QVERIFY(result.samples.isEmpty());
-    QVERIFY(!result.error.isEmpty());
-    if (!error.isEmpty())
-        QCOMPARE(result.error, error);
+    QCOMPARE(result.error, error);
 }
 
 void AudioDecoderTest::decode_HeaderClaimsHugeLength_ReadsOnlyTheData()
@@ -230,7 +274,7 @@ void AudioDecoderTest::decode_Over30Minutes_Refused()
     const AudioDecoder::Result refused = AudioDecoder::decode(tooLong);
     QVERIFY(!refused.ok);
     QVERIFY(refused.samples.isEmpty());
-    QCOMPARE(refused.error, QStringLiteral("es demasiado largo."));
+    QCOMPARE(refused.error, QStringLiteral("es demasiado largo"));
 }
 
 void AudioDecoderTest::decode_HeaderClaimsTooManySamples_RefusedBeforeReading_data()
@@ -267,7 +311,7 @@ void AudioDecoderTest::decode_HeaderClaimsTooManySamples_RefusedBeforeReading()
 
     QCOMPARE(result.ok, !refused);
     if (refused) {
-        QCOMPARE(result.error, QStringLiteral("es demasiado largo."));
+        QCOMPARE(result.error, QStringLiteral("es demasiado largo"));
         QVERIFY(result.samples.isEmpty());
         return;
     }

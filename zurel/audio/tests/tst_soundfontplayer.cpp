@@ -1,5 +1,7 @@
 #include "audiofixtures.h"
 
+#include "testsupport/libraryleaks.h"
+
 #include "zurel/audio/soundfontplayer.h"
 
 #include <QFile>
@@ -84,6 +86,7 @@ private slots:
     void gmSelection_BeforeBankLoaded_ChangesNothing();
     void loadInstrumentBank_SameIdTwice_LoadsOnce();
     void loadInstrumentBank_AfterFailure_LoadsLater();
+    void loadInstrumentBank_DamagedBank_RefusedAndGmStillSounds();
     void selectInstrumentBank_UnknownId_False();
     void renderFloat_WritesExactlyTheFramesAsked();
 
@@ -372,6 +375,25 @@ void SoundfontPlayerTest::loadInstrumentBank_AfterFailure_LoadsLater()
     QVERIFY(player.loadInstrumentBank(QStringLiteral("bombo"), path));
     QVERIFY(player.instrumentBankLoaded(QStringLiteral("bombo")));
     QCOMPARE(failed.count(), 1);
+}
+
+// A damaged bank found by fuzzing: refused, and the player goes on sounding its own bank.
+void SoundfontPlayerTest::loadInstrumentBank_DamagedBank_RefusedAndGmStillSounds()
+{
+    SoundfontPlayer player(SoundfontPlayer::Mode::OfflineRender);
+    QVERIFY(player.loadGmBank(m_gmBank));
+    QSignalSpy failed(&player, &SoundfontPlayer::bankLoadFailed);
+    const QString damaged = QStringLiteral(ORVANE_FUZZ_CORPUS "/soundfont/leak-in-fluidsynth.sf2");
+    QVERIFY(QFileInfo::exists(damaged));
+    {
+        const testsupport::LibraryLeaksIgnored fluidSynthOnDamagedBanks;
+        QVERIFY(!player.loadInstrumentBank(QStringLiteral("roto"), damaged));
+    }
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!player.instrumentBankLoaded(QStringLiteral("roto")));
+    player.selectGmProgram(0, 0);
+    player.noteOn(0, kKey, 100);
+    QVERIFY(qAbs(frequency(settled(player), 0) - kPianoHz) < kPianoHz * 0.03);
 }
 
 void SoundfontPlayerTest::selectInstrumentBank_UnknownId_False()

@@ -98,10 +98,11 @@ void TestContentCatalog::failedRefresh_keepsEarlierEntries_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("error"); // empty: the network layer's text
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("404") << 404 << QByteArray("no") << QString();
-    QTest::newRow("500") << 500 << QByteArray("{}") << QString();
+    // In Spanish, never the network layer's English.
+    QTest::newRow("404") << 404 << QByteArray("no") << "el servidor no tiene ese archivo (HTTP 404)";
+    QTest::newRow("500") << 500 << QByteArray("{}") << "el servidor tuvo un error (HTTP 500)";
     QTest::newRow("html body") << 200 << QByteArray("<html></html>") << "catalog.json inválido.";
     QTest::newRow("array body") << 200 << QByteArray("[]") << "catalog.json inválido.";
     QTest::newRow("empty body") << 200 << QByteArray() << "catalog.json inválido.";
@@ -122,13 +123,7 @@ void TestContentCatalog::failedRefresh_keepsEarlierEntries()
     m_server->route("/catalog.json", HttpReply::json(body, status));
     catalog.refresh();
     QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, kWaitMs);
-    const QString text = failed[0][0].toString();
-    if (error.isEmpty()) {
-        QVERIFY(!text.isEmpty());
-        QVERIFY(text != QStringLiteral("catalog.json inválido."));
-    } else {
-        QCOMPARE(text, error);
-    }
+    QCOMPARE(failed[0][0].toString(), error);
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(catalog.entries().size(), 3);
 }

@@ -342,26 +342,32 @@ void TestContentDownload::install_unwritableFolders_data()
 {
     QTest::addColumn<QString>("blocked"); // made a plain file, relative to the rig's folder
     QTest::addColumn<QString>("failedPath");
+    QTest::addColumn<QString>("reason");
 
     QTest::newRow("bank folder") << "soundfonts/instruments"
-                                 << "soundfonts/instruments/acordeon_grabado.sf2";
+                                 << "soundfonts/instruments/acordeon_grabado.sf2"
+                                 << "no se pudo crear su carpeta";
     QTest::newRow("installed folder") << "loops/installed"
-                                      << "loops/installed/litoral_chamame.content.json";
+                                      << "loops/installed/litoral_chamame.content.json"
+                                      << "la carpeta no existe";
     QTest::newRow("grooves folder") << "loops/grooves"
-                                    << "loops/grooves/litoral_chamame.groove.json";
+                                    << "loops/grooves/litoral_chamame.groove.json"
+                                    << "la carpeta no existe";
 }
 
 void TestContentDownload::install_unwritableFolders()
 {
     QFETCH(QString, blocked);
     QFETCH(QString, failedPath);
+    QFETCH(QString, reason);
     // Running as root ignores permissions; a file where a folder must be cannot be bypassed.
     QVERIFY(writeFile(m_rig->dir.path() + "/" + blocked, "not a folder"));
 
     EventLog log(*m_rig);
     m_rig->downloads->installRhythm("litoral_chamame");
     QTRY_VERIFY_WITH_TIMEOUT(log.ended(), kWaitMs);
-    QCOMPARE(log.errors, QStringList{"No pude guardar " + m_rig->dir.path() + "/" + failedPath});
+    QCOMPARE(log.errors,
+             QStringList{"No pude guardar " + m_rig->dir.path() + "/" + failedPath + ": " + reason});
     QVERIFY(m_rig->registry->installedRhythms().isEmpty());
     QVERIFY(filesUnder(m_rig->loops->installedDir()).isEmpty());
     QVERIFY(filesUnder(m_rig->loops->groovesDir()).isEmpty());
@@ -381,7 +387,7 @@ void TestContentDownload::install_fullDisk_writesNothingAndRetriesTheBank()
         m_rig->downloads->installRhythm("litoral_chamame");
         QTRY_VERIFY_WITH_TIMEOUT(log.ended(), kWaitMs);
     }
-    QCOMPARE(log.errors, QStringList{"No pude guardar " + bank});
+    QCOMPARE(log.errors, QStringList{"No pude guardar " + bank + ": el archivo no cabe en el disco"});
     QVERIFY(!QFile::exists(bank)); // no truncated bank left to count as available
     QVERIFY(QDir(m_rig->soundfontsDir() + "/instruments").entryList(QDir::Files | QDir::Hidden).isEmpty());
 
@@ -395,7 +401,7 @@ void TestContentDownload::install_fullDisk_writesNothingAndRetriesTheBank()
         QTRY_VERIFY_WITH_TIMEOUT(log.ended(), kWaitMs);
     }
     QCOMPARE(log.errors, QStringList{"No pude guardar " + m_rig->loops->installedDir()
-                                     + "/litoral_chamame.content.json"});
+                                     + "/litoral_chamame.content.json: el archivo no cabe en el disco"});
     QVERIFY(filesUnder(m_rig->loops->installedDir()).isEmpty());
     QVERIFY(filesUnder(m_rig->loops->groovesDir()).isEmpty());
     QVERIFY(m_rig->registry->installedRhythms().isEmpty());

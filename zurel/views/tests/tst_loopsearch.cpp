@@ -204,8 +204,8 @@ void LoopSearchTest::catalogue_RowsAndSizes()
     const QList<Row> rows = rowsOf(dialog->list);
     QCOMPARE(textsOf(dialog->list),
              (QStringList{"Huayno — instalado", "perdido — instalado"} + kShipped
-              + QStringList{"Zamba (Folklore) — 1.5 MB para descargar",
-                            "Carnavalito (Andina) — 0.5 MB para descargar"}));
+              + QStringList{"Zamba (Folklore) — 1,5 MB para descargar",
+                            "Carnavalito (Andina) — 0,5 MB para descargar"}));
     QCOMPARE(rows.at(0).rhythmId, QStringLiteral("huayno"));
     QCOMPARE(rows.at(2).rhythmId, QStringLiteral("chacarera"));
     for (int i = 0; i < 5; ++i)
@@ -280,7 +280,7 @@ void LoopSearchTest::install_WritesFilesAndRefreshes()
     QVERIFY(registryFile.readAll().contains("\"zamba\""));
     QCOMPARE(textsOf(dialog->list),
              (QStringList{"Huayno — instalado", "Zamba — instalado"} + kShipped
-              + QStringList{"Carnavalito (Andina) — 0.5 MB para descargar"}));
+              + QStringList{"Carnavalito (Andina) — 0,5 MB para descargar"}));
     // Zamba can go again.
     selectRhythm(dialog->list, "zamba");
     QVERIFY(dialog->uninstallButton->isEnabled());
@@ -334,9 +334,9 @@ void LoopSearchTest::uninstall_RemovesFilesAndRefreshes()
     // Back among the downloadable ones.
     QCOMPARE(textsOf(dialog->list),
              (kShipped
-              + QStringList{"Huayno (Andina) — 2.0 MB para descargar",
-                            "Zamba (Folklore) — 1.5 MB para descargar",
-                            "Carnavalito (Andina) — 0.5 MB para descargar"}));
+              + QStringList{"Huayno (Andina) — 2,0 MB para descargar",
+                            "Zamba (Folklore) — 1,5 MB para descargar",
+                            "Carnavalito (Andina) — 0,5 MB para descargar"}));
 }
 
 void LoopSearchTest::buttons_WrongKindOfRow_DoNothing()
