@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 int runLinksTests(int argc, char** argv);
+int runOriginalCopyTests(int argc, char** argv);
 int runSaveFileTests(int argc, char** argv);
 
 int main(int argc, char** argv)
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
     return testsupport::runTestSuites<QCoreApplication>(argc, argv, {
         runSaveFileTests,
         runLinksTests,
+        runOriginalCopyTests,
     });
 }
