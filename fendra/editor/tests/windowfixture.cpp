@@ -1,8 +1,10 @@
 #include "windowfixture.h"
 
 #include "testsupport/modaldriver.h"
+#include "testsupport/mouseinput.h"
 
 #include "fendra/editor/toolselector.h"
+#include "fendra/editor/vectorcanvas.h"
 
 #include "fendra/document/basicshape.h"
 #include "fendra/document/localstorageprovider.h"
@@ -54,6 +56,18 @@ PathShape* WindowFixture::addRectangle(const QRectF& r)
     shape->setStyle(ShapeStyle());
     window->document->addShape(shape);
     return shape;
+}
+
+void WindowFixture::drawRectangle()
+{
+    MainWindow& w = *window;
+    QToolButton* tool = toolButton(QStringLiteral("Rectángulo"));
+    QVERIFY(tool);
+    tool->click();
+    const int before = int(w.document->shapes().size());
+    testsupport::drag(w.canvas->viewport(), w.canvas->mapFromScene(QPointF(100, 100)),
+                      w.canvas->mapFromScene(QPointF(260, 200)));
+    QCOMPARE(int(w.document->shapes().size()), before + 1);
 }
 
 TextShape* WindowFixture::addText(const QPointF& topLeft, const QString& text)
