@@ -21,36 +21,55 @@ bool wholeNumber(const QJsonValue& value, qint64* out)
     return true;
 }
 
+// Tells `replaced` whether a value that was there was refused; a missing key is no refusal.
+void noteRefusal(const QJsonValue& value, bool taken, bool* replaced)
+{
+    if (replaced)
+        *replaced = !taken && !value.isUndefined();
+}
+
+// A number of the file held to its range counts as replaced too.
+void noteHeld(const QJsonValue& value, bool held, bool* replaced)
+{
+    if (replaced && held && !value.isUndefined())
+        *replaced = true;
+}
+
 } // namespace
 
-int toInt(const QJsonValue& value, int fallback)
+int toInt(const QJsonValue& value, int fallback, bool* replaced)
 {
     qint64 number = 0;
-    if (!wholeNumber(value, &number) || number < std::numeric_limits<int>::min()
-        || number > std::numeric_limits<int>::max())
-        return fallback;
-    return int(number);
+    const bool taken = wholeNumber(value, &number) && number >= std::numeric_limits<int>::min()
+                       && number <= std::numeric_limits<int>::max();
+    noteRefusal(value, taken, replaced);
+    return taken ? int(number) : fallback;
 }
 
-qint64 toInt64(const QJsonValue& value, qint64 fallback)
+qint64 toInt64(const QJsonValue& value, qint64 fallback, bool* replaced)
 {
     qint64 number = 0;
-    return wholeNumber(value, &number) ? number : fallback;
+    const bool taken = wholeNumber(value, &number);
+    noteRefusal(value, taken, replaced);
+    return taken ? number : fallback;
 }
 
-double toNumber(const QJsonValue& value, double fallback)
+double toNumber(const QJsonValue& value, double fallback, bool* replaced)
 {
+    noteRefusal(value, value.isDouble(), replaced);
     return value.isDouble() ? value.toDouble() : fallback;
 }
 
-float toFloat(const QJsonValue& value, float fallback)
+float toFloat(const QJsonValue& value, float fallback, bool* replaced)
 {
+    noteRefusal(value, value.isDouble(), replaced);
     if (!value.isDouble())
         return fallback;
     // Beyond float's reach the number would become an infinity, which JSON cannot hold:
     // the next save would write null and the field would reopen as its default.
     constexpr float kLargest = std::numeric_limits<float>::max();
     const double number = value.toDouble();
+    noteHeld(value, number > double(kLargest) || number < -double(kLargest), replaced);
     if (number > double(kLargest))
         return kLargest;
     if (number < -double(kLargest))
@@ -58,33 +77,42 @@ float toFloat(const QJsonValue& value, float fallback)
     return float(number);
 }
 
-bool toBool(const QJsonValue& value, bool fallback)
+bool toBool(const QJsonValue& value, bool fallback, bool* replaced)
 {
+    noteRefusal(value, value.isBool(), replaced);
     return value.isBool() ? value.toBool() : fallback;
 }
 
-QString toString(const QJsonValue& value, const QString& fallback)
+QString toString(const QJsonValue& value, const QString& fallback, bool* replaced)
 {
+    noteRefusal(value, value.isString(), replaced);
     return value.isString() ? value.toString() : fallback;
 }
 
-int toInt(const QJsonValue& value, int fallback, Range<int> range)
+int toInt(const QJsonValue& value, int fallback, Range<int> range, bool* replaced)
 {
-    return std::clamp(toInt(value, fallback), range.low, range.high);
+    const int number = toInt(value, fallback, replaced);
+    const int held = std::clamp(number, range.low, range.high);
+    noteHeld(value, held != number, replaced);
+    return held;
 }
 
-double toNumber(const QJsonValue& value, double fallback, Range<double> range)
+double toNumber(const QJsonValue& value, double fallback, Range<double> range, bool* replaced)
 {
-    const double number = toNumber(value, fallback);
-    if (std::isnan(number))
+    const double number = toNumber(value, fallback, replaced);
+    if (std::isnan(number)) {
+        noteHeld(value, true, replaced);
         return fallback;
-    return std::clamp(number, range.low, range.high);
+    }
+    const double held = std::clamp(number, range.low, range.high);
+    noteHeld(value, held != number, replaced);
+    return held;
 }
 
-float toFloat(const QJsonValue& value, float fallback, Range<float> range)
+float toFloat(const QJsonValue& value, float fallback, Range<float> range, bool* replaced)
 {
     // Held as a double first: a number beyond float's reach would turn into an infinity.
-    return float(toNumber(value, double(fallback), Range<double>{range.low, range.high}));
+    return float(toNumber(value, double(fallback), Range<double>{range.low, range.high}, replaced));
 }
 
 } // namespace jsonread

@@ -4,6 +4,7 @@
 
 int runFailureReasonTests(int argc, char** argv);
 int runLinksTests(int argc, char** argv);
+int runOriginalCopyTests(int argc, char** argv);
 int runSaveFileTests(int argc, char** argv);
 
 int main(int argc, char** argv)
@@ -12,5 +13,6 @@ int main(int argc, char** argv)
         runSaveFileTests,
         runLinksTests,
         runFailureReasonTests,
+        runOriginalCopyTests,
     });
 }

@@ -3,6 +3,7 @@
 #include "fendra/document/imagefile.h"
 
 #include "common/links.h"
+#include "common/originalcopy.h"
 #include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "platform/platform.h"
@@ -180,4 +181,13 @@ bool LocalStorageProvider::deleteProject(const QString& id)
     if (!isValidId(id))
         return false;
     return orvane::removeFolderTree(projectDir(id));
+}
+
+bool LocalStorageProvider::keepOriginal(const QString& id, QString* error)
+{
+    if (!isValidId(id)) {
+        setError(error, tr("El identificador del proyecto no es válido."));
+        return false;
+    }
+    return orvane::keepOriginal(projectDir(id) + QLatin1Char('/') + kProjectFile, root, error);
 }

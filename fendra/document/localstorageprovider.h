@@ -18,6 +18,7 @@ public:
     QJsonObject loadProject(const QString& id, QImage* reference,
                             QString* error = nullptr) override;
     bool deleteProject(const QString& id) override;
+    bool keepOriginal(const QString& id, QString* error = nullptr) override;
 
     // Not empty, not "." or "..", no "/", "\" or ":".
     static bool isValidId(const QString& id);

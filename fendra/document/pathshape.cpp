@@ -1,6 +1,6 @@
 #include "fendra/document/pathshape.h"
 
-#include "common/jsonread.h"
+#include "common/recordreader.h"
 
 #include <QJsonArray>
 #include <QLineF>
@@ -256,25 +256,24 @@ QJsonObject PathShape::toJson() const
     return object;
 }
 
-void PathShape::loadJson(const QJsonObject& object)
+void PathShape::readJson(const jsonread::RecordReader& fields)
 {
-    VectorShape::loadJson(object);
-    closed = jsonread::toBool(object.value(QStringLiteral("closed")), false);
+    VectorShape::readJson(fields);
+    closed = fields.toBool("closed", false);
     anchors.clear();
-    const QJsonArray list = object.value(QStringLiteral("anchors")).toArray();
+    const QJsonArray list = fields.array("anchors");
     for (const QJsonValue& value : list) {
-        const QJsonObject entry = value.toObject();
-        auto number = [&entry](const char* key) {
-            return jsonread::toNumber(entry.value(QLatin1String(key)), 0.0);
-        };
+        const jsonread::RecordReader entry = fields.part(value, "anchors");
         AnchorPoint anchor;
-        anchor.pos = QPointF(number("x"), number("y"));
-        anchor.type = entry.value(QStringLiteral("type")).toString() == QLatin1String("smooth")
-                          ? SmoothAnchor
-                          : CornerAnchor;
-        anchor.handleIn = QPointF(number("hix"), number("hiy"));
-        anchor.handleOut = QPointF(number("hox"), number("hoy"));
-        anchor.radius = jsonread::toFloat(entry.value(QStringLiteral("r")), 0.0f);
+        anchor.pos = QPointF(entry.toNumber("x", 0.0), entry.toNumber("y", 0.0));
+        const QString type = entry.toString("type");
+        entry.noteIf(entry.has("type") && type != QLatin1String("smooth")
+                         && type != QLatin1String("corner"),
+                     "type");
+        anchor.type = type == QLatin1String("smooth") ? SmoothAnchor : CornerAnchor;
+        anchor.handleIn = QPointF(entry.toNumber("hix", 0.0), entry.toNumber("hiy", 0.0));
+        anchor.handleOut = QPointF(entry.toNumber("hox", 0.0), entry.toNumber("hoy", 0.0));
+        anchor.radius = entry.toFloat("r", 0.0f);
         anchors.append(anchor);
     }
     invalidateGeometry();

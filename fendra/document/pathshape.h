@@ -17,7 +17,6 @@ public:
     QPainterPath outlinePath() const override;
     bool isClosed() const override { return closed; }
     QJsonObject toJson() const override;
-    void loadJson(const QJsonObject& object) override;
 
     void setClosed(bool value);
 
@@ -37,6 +36,7 @@ public:
     bool closed = false;
 
 protected:
+    void readJson(const jsonread::RecordReader& fields) override;
     bool directFieldsUnchanged() const override;
     void rememberDirectFields() const override;
 

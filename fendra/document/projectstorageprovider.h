@@ -36,4 +36,8 @@ public:
     virtual QJsonObject loadProject(const QString& id, QImage* reference,
                                     QString* error = nullptr) = 0;
     virtual bool deleteProject(const QString& id) = 0;
+    // Keeps "project.json" as it is now beside it, as "project.json.original", unless that
+    // copy is there already; for a file that did not read cleanly, before it is saved over.
+    // False, with the reason in `error`, when the copy could not be made.
+    virtual bool keepOriginal(const QString& id, QString* error = nullptr) = 0;
 };

@@ -1,6 +1,6 @@
 #include "fendra/document/shapestyle.h"
 
-#include "common/jsonread.h"
+#include "common/recordreader.h"
 
 #include <QJsonArray>
 
@@ -19,9 +19,16 @@ QList<GradientStop> defaultStops()
 }
 
 // A missing or non-string colour takes the default; a text that does not parse is black.
-QColor readColor(const QJsonValue& value, const QColor& fallback)
+QColor readColor(const jsonread::RecordReader& fields, const char* key, const QColor& fallback)
 {
-    return value.isString() ? colorFromString(value.toString()) : fallback;
+    const QJsonValue value = fields.value(key);
+    if (!value.isString()) {
+        fields.noteIf(!value.isUndefined(), key);
+        return fallback;
+    }
+    const QColor color = QColor::fromString(value.toString());
+    fields.noteIf(!color.isValid(), key);
+    return color.isValid() ? color : QColor(0, 0, 0);
 }
 
 } // namespace
@@ -72,13 +79,18 @@ QJsonObject ShadowStyle::toJson() const
 
 ShadowStyle ShadowStyle::fromJson(const QJsonObject& object)
 {
+    return fromJson(jsonread::RecordReader(object, QString(), nullptr));
+}
+
+ShadowStyle ShadowStyle::fromJson(const jsonread::RecordReader& fields)
+{
     ShadowStyle shadow;
-    shadow.enabled = jsonread::toBool(object.value(QStringLiteral("enabled")), shadow.enabled);
-    shadow.offsetX = jsonread::toFloat(object.value(QStringLiteral("offsetX")), shadow.offsetX);
-    shadow.offsetY = jsonread::toFloat(object.value(QStringLiteral("offsetY")), shadow.offsetY);
-    shadow.blurRadius = jsonread::toFloat(object.value(QStringLiteral("blurRadius")), shadow.blurRadius);
-    shadow.color = readColor(object.value(QStringLiteral("color")), shadow.color);
-    shadow.opacity = jsonread::toFloat(object.value(QStringLiteral("opacity")), shadow.opacity);
+    shadow.enabled = fields.toBool("enabled", shadow.enabled);
+    shadow.offsetX = fields.toFloat("offsetX", shadow.offsetX);
+    shadow.offsetY = fields.toFloat("offsetY", shadow.offsetY);
+    shadow.blurRadius = fields.toFloat("blurRadius", shadow.blurRadius);
+    shadow.color = readColor(fields, "color", shadow.color);
+    shadow.opacity = fields.toFloat("opacity", shadow.opacity);
     return shadow;
 }
 
@@ -109,25 +121,32 @@ QJsonObject ShapeStyle::toJson() const
 
 ShapeStyle ShapeStyle::fromJson(const QJsonObject& object)
 {
+    return fromJson(jsonread::RecordReader(object, QString(), nullptr));
+}
+
+ShapeStyle ShapeStyle::fromJson(const jsonread::RecordReader& fields)
+{
     ShapeStyle style;
-    style.fillMode = jsonread::toInt(object.value(QStringLiteral("fillMode")), style.fillMode);
-    style.fillColor = readColor(object.value(QStringLiteral("fillColor")), style.fillColor);
+    style.fillMode = fields.toInt("fillMode", style.fillMode);
+    style.fillColor = readColor(fields, "fillColor", style.fillColor);
 
     QList<GradientStop> stops;
-    const QJsonArray stopArray = object.value(QStringLiteral("gradientStops")).toArray();
+    const QJsonArray stopArray = fields.array("gradientStops");
     for (const QJsonValue& value : stopArray) {
-        const QJsonObject entry = value.toObject();
+        const jsonread::RecordReader entry = fields.part(value, "gradientStops");
         GradientStop stop;
-        stop.position = jsonread::toFloat(entry.value(QStringLiteral("position")), 0.0f);
-        stop.color = readColor(entry.value(QStringLiteral("color")), QColor(0, 0, 0));
+        stop.position = entry.toFloat("position", 0.0f);
+        stop.color = readColor(entry, "color", QColor(0, 0, 0));
         stops.append(stop);
     }
     if (stops.size() >= 2)
         style.gradientStops = stops;
+    else
+        fields.noteIf(fields.has("gradientStops"), "gradientStops");
 
-    style.strokeColor = readColor(object.value(QStringLiteral("strokeColor")), style.strokeColor);
-    style.strokeWidth = jsonread::toFloat(object.value(QStringLiteral("strokeWidth")), style.strokeWidth);
-    style.opacity = jsonread::toFloat(object.value(QStringLiteral("opacity")), style.opacity);
-    style.shadow = ShadowStyle::fromJson(object.value(QStringLiteral("shadow")).toObject());
+    style.strokeColor = readColor(fields, "strokeColor", style.strokeColor);
+    style.strokeWidth = fields.toFloat("strokeWidth", style.strokeWidth);
+    style.opacity = fields.toFloat("opacity", style.opacity);
+    style.shadow = ShadowStyle::fromJson(fields.object("shadow"));
     return style;
 }

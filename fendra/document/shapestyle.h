@@ -6,6 +6,10 @@
 #include <QMetaType>
 #include <QString>
 
+namespace jsonread {
+class RecordReader;
+}
+
 // Fill of a closed outline; stored in ShapeStyle::fillMode as its number.
 enum FillMode : int {
     FillNone = 0,
@@ -31,6 +35,7 @@ struct ShadowStyle
 
     QJsonObject toJson() const;
     static ShadowStyle fromJson(const QJsonObject& object);
+    static ShadowStyle fromJson(const jsonread::RecordReader& fields);
 };
 
 struct ShapeStyle
@@ -47,6 +52,7 @@ struct ShapeStyle
 
     QJsonObject toJson() const;
     static ShapeStyle fromJson(const QJsonObject& object);
+    static ShapeStyle fromJson(const jsonread::RecordReader& fields);
 };
 
 // "#aarrggbb" in lower case.

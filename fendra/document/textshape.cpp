@@ -2,7 +2,7 @@
 
 #include "fendra/document/emojitext.h"
 
-#include "common/jsonread.h"
+#include "common/recordreader.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -205,12 +205,12 @@ QJsonObject TextShape::toJson() const
     return object;
 }
 
-void TextShape::loadJson(const QJsonObject& object)
+void TextShape::readJson(const jsonread::RecordReader& fields)
 {
-    VectorShape::loadJson(object);
-    m_text = jsonread::toString(object.value(QStringLiteral("text")), QStringLiteral("Texto"));
-    m_fontFamily = jsonread::toString(object.value(QStringLiteral("fontFamily")), m_fontFamily);
-    m_pointSize = jsonread::toNumber(object.value(QStringLiteral("pointSize")), 24.0);
-    m_alignment = Qt::Alignment(jsonread::toInt(object.value(QStringLiteral("alignment")), 1));
+    VectorShape::readJson(fields);
+    m_text = fields.toString("text", QStringLiteral("Texto"));
+    m_fontFamily = fields.toString("fontFamily", m_fontFamily);
+    m_pointSize = fields.toNumber("pointSize", 24.0);
+    m_alignment = Qt::Alignment(fields.toInt("alignment", 1));
     invalidateGeometry();
 }

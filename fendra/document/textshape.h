@@ -30,7 +30,6 @@ public:
     QPainterPath outlinePath() const override;
     bool isClosed() const override { return true; }
     QJsonObject toJson() const override;
-    void loadJson(const QJsonObject& object) override;
 
     // The preferred families that are installed, in order of preference; the system
     // font's family when none is.
@@ -54,6 +53,7 @@ public:
     void setAlignment(Qt::Alignment alignment);
 
 protected:
+    void readJson(const jsonread::RecordReader& fields) override;
     QRectF extraArea() const override;
     void paintExtra(QPainter* painter) const override;
 

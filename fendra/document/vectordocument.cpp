@@ -1,9 +1,10 @@
 #include "fendra/document/vectordocument.h"
 
+#include "fendra/document/drawingreadreport.h"
 #include "fendra/document/drawingsnapshot.h"
 #include "fendra/document/vectorshape.h"
 
-#include "common/jsonread.h"
+#include "common/recordreader.h"
 
 #include <QGraphicsScene>
 #include <QJsonArray>
@@ -208,17 +209,19 @@ QJsonObject VectorDocument::settingsJson() const
     return object;
 }
 
-void VectorDocument::loadSettings(const QJsonObject& object)
+void VectorDocument::loadSettings(const jsonread::RecordReader& fields)
 {
     clearShapes();
 
-    const double height = jsonread::toNumber(object.value(QStringLiteral("artboardHeight")), 600.0);
-    const double width = jsonread::toNumber(object.value(QStringLiteral("artboardWidth")), 800.0);
+    const double height = fields.toNumber("artboardHeight", 600.0);
+    const double width = fields.toNumber("artboardWidth", 800.0);
+    fields.noteIf(clampSide(height) != height, "artboardHeight");
+    fields.noteIf(clampSide(width) != width, "artboardWidth");
     setArtboardSize(QSizeF(width, height));
 
     // Taken as stored: the setter's clamp does not apply to a file.
-    m_referenceOpacity = jsonread::toNumber(object.value(QStringLiteral("referenceOpacity")), 0.35);
-    m_referenceVisible = jsonread::toBool(object.value(QStringLiteral("referenceVisible")), true);
+    m_referenceOpacity = fields.toNumber("referenceOpacity", 0.35);
+    m_referenceVisible = fields.toBool("referenceVisible", true);
 }
 
 void VectorDocument::addLoadedShape(VectorShape* shape)
@@ -228,12 +231,15 @@ void VectorDocument::addLoadedShape(VectorShape* shape)
     m_zCounter = std::max(m_zCounter, shape->zValue());
 }
 
-void VectorDocument::loadFromJson(const QJsonObject& object)
+void VectorDocument::loadFromJson(const QJsonObject& object, DrawingReadReport* report)
 {
-    loadSettings(object);
-    const QJsonArray list = object.value(QStringLiteral("shapes")).toArray();
-    for (const QJsonValue& value : list)
-        addLoadedShape(VectorShape::createFromJson(value.toObject()));
+    const jsonread::RecordReader drawing(object, QString(),
+                                         report ? &report->replacements : nullptr);
+    loadSettings(drawing);
+    const QList<VectorShape*> loaded = drawing.list<VectorShape*>(
+        "shapes", [](const jsonread::RecordReader& shape) { return VectorShape::createFromJson(shape); });
+    for (VectorShape* shape : loaded)
+        addLoadedShape(shape);
     emit referenceChanged();
 }
 
@@ -250,7 +256,8 @@ void VectorDocument::restoreSnapshot(const QByteArray& bytes)
 void VectorDocument::restoreSnapshot(const DrawingSnapshot& snapshot)
 {
     restoreKeepingReference([&] {
-        loadSettings(QJsonDocument::fromJson(snapshot.settings()).object());
+        const QJsonObject settings = QJsonDocument::fromJson(snapshot.settings()).object();
+        loadSettings(jsonread::RecordReader(settings, QString(), nullptr));
         snapshot.forEachShape([this](const QByteArray& bytes) {
             VectorShape* shape =
                 VectorShape::createFromJson(QJsonDocument::fromJson(bytes).object());

@@ -13,6 +13,11 @@
 class DrawingSnapshot;
 class QGraphicsScene;
 class VectorShape;
+struct DrawingReadReport;
+
+namespace jsonread {
+class RecordReader;
+}
 
 // The drawing: an artboard, a reference image behind it and the shapes in a graphics
 // scene. The stacking order is the item z value. Items of the scene that are not
@@ -63,7 +68,9 @@ public:
     QJsonObject toJson() const;
     // toJson() without "shapes".
     QJsonObject settingsJson() const;
-    void loadFromJson(const QJsonObject& object);
+    // Every value the object holds but the drawing cannot take as it stands reads as its
+    // default; `report` (optional) says which.
+    void loadFromJson(const QJsonObject& object, DrawingReadReport* report = nullptr);
 
     // Compact JSON of toJson(); restoring keeps the reference image.
     QByteArray snapshot() const;
@@ -79,7 +86,7 @@ private:
     void renumber(const QList<VectorShape*>& order);
     void deleteShapes();
     // The first steps of a load: no shapes, then the settings of the drawing object.
-    void loadSettings(const QJsonObject& object);
+    void loadSettings(const jsonread::RecordReader& fields);
     // A loaded shape into the scene at the z value it was read with.
     void addLoadedShape(VectorShape* shape);
     // Runs a load that ends in referenceChanged, then puts the reference image back.

@@ -5,6 +5,7 @@
 #include "fendra/document/textshape.h"
 
 #include "common/jsonread.h"
+#include "common/recordreader.h"
 
 #include <QBrush>
 #include <QImage>
@@ -401,24 +402,50 @@ QJsonObject VectorShape::toJson() const
 
 void VectorShape::loadJson(const QJsonObject& object)
 {
-    setStyle(ShapeStyle::fromJson(object.value(QStringLiteral("style")).toObject()));
-    groupId = jsonread::toInt(object.value(QStringLiteral("groupId")), 0);
-    setZValue(jsonread::toNumber(object.value(QStringLiteral("z")), 0.0));
-    const QJsonArray m = object.value(QStringLiteral("transform")).toArray();
+    loadJson(jsonread::RecordReader(object, QString(), nullptr));
+}
+
+void VectorShape::loadJson(const jsonread::RecordReader& fields)
+{
+    readJson(fields);
+}
+
+void VectorShape::readJson(const jsonread::RecordReader& fields)
+{
+    setStyle(ShapeStyle::fromJson(fields.object("style")));
+    groupId = fields.toInt("groupId", 0);
+    setZValue(fields.toNumber("z", 0.0));
+    const QJsonArray m = fields.array("transform");
+    fields.noteIf(fields.has("transform") && m.size() != 6, "transform");
     if (m.size() == 6) {
-        setTransform(QTransform(jsonread::toNumber(m.at(0), 1.0), jsonread::toNumber(m.at(1), 0.0),
-                                jsonread::toNumber(m.at(2), 0.0), jsonread::toNumber(m.at(3), 1.0),
-                                jsonread::toNumber(m.at(4), 0.0), jsonread::toNumber(m.at(5), 0.0)));
+        bool replaced = false;
+        const auto part = [&](int i, double fallback) {
+            bool wrong = false;
+            const double value = jsonread::toNumber(m.at(i), fallback, &wrong);
+            replaced = replaced || wrong;
+            return value;
+        };
+        setTransform(QTransform(part(0, 1.0), part(1, 0.0), part(2, 0.0), part(3, 1.0),
+                                part(4, 0.0), part(5, 0.0)));
+        fields.noteIf(replaced, "transform");
     }
 }
 
 VectorShape* VectorShape::createFromJson(const QJsonObject& object)
 {
+    return createFromJson(jsonread::RecordReader(object, QString(), nullptr));
+}
+
+VectorShape* VectorShape::createFromJson(const jsonread::RecordReader& fields)
+{
+    const QString kind = fields.toString("kind");
+    fields.noteIf(fields.has("kind") && kind != QLatin1String("path") && kind != QLatin1String("text"),
+                  "kind");
     VectorShape* shape = nullptr;
-    if (object.value(QStringLiteral("kind")).toString() == QLatin1String("text"))
+    if (kind == QLatin1String("text"))
         shape = new TextShape;
     else
         shape = new PathShape;
-    shape->loadJson(object);
+    shape->loadJson(fields);
     return shape;
 }

@@ -14,6 +14,10 @@
 class QBrush;
 class QWidget;
 
+namespace jsonread {
+class RecordReader;
+}
+
 enum ShapeKind : int {
     PathKind = 0,
     TextKind = 1,
@@ -36,7 +40,9 @@ public:
     virtual QPainterPath outlinePath() const = 0;
     virtual bool isClosed() const;
     virtual QJsonObject toJson() const;
-    virtual void loadJson(const QJsonObject& object);
+    void loadJson(const QJsonObject& object);
+    // The same, noting in the reader's sink what the shape could not take as it stood.
+    void loadJson(const jsonread::RecordReader& fields);
 
     // toJson() as compact JSON, kept until the shape changes: an unchanged shape hands out
     // the same shared bytes each time, which the undo history shares between its snapshots.
@@ -60,10 +66,13 @@ public:
 
     // A TextShape when "kind" is "text", else a PathShape; the caller owns it.
     static VectorShape* createFromJson(const QJsonObject& object);
+    static VectorShape* createFromJson(const jsonread::RecordReader& fields);
 
     int groupId = 0; // 0: not grouped; equal non-zero ids form one group
 
 protected:
+    // Reads the fields of the shape's class; a subclass reads the base's first.
+    virtual void readJson(const jsonread::RecordReader& fields);
     // The outline built since the last invalidation, or null. Subclasses answer
     // outlinePath() from it and store what they build with storeOutline.
     const QPainterPath* cachedOutline() const;

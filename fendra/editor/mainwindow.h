@@ -69,6 +69,7 @@ public:
     // Project flows.
     void newProject();
     // True once the drawing is stored; false when the name was not given or the write failed.
+    // A stored file that did not read cleanly is kept beside it before the first save over it.
     bool saveProject();
     void chooseArtboardSize();
     void exportSvg();
@@ -84,6 +85,9 @@ public:
     QString projectId;
     QString projectName;
     bool dirty = false;
+    // The stored file of the drawing did not read cleanly: it is kept as it was before the
+    // first save over it.
+    bool keepOriginalAtSave = false;
     bool darkTheme = true; // the saved choice ("modoOscuro"), dark until one is saved
     ToolSelector* toolSelector = nullptr;
     StylePanel* stylePanel = nullptr;

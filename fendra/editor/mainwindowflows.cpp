@@ -5,12 +5,14 @@
 #include "fendra/editor/selectiontool.h"
 #include "fendra/editor/vectorcanvas.h"
 
+#include "fendra/document/drawingreadreport.h"
 #include "fendra/document/pngexporter.h"
 #include "fendra/document/projectstorageprovider.h"
 #include "fendra/document/svgexporter.h"
 #include "fendra/document/undostack.h"
 #include "fendra/document/vectordocument.h"
 
+#include "common/recordreader.h"
 #include "dialogs/filechooser.h"
 #include "dialogs/savequestion.h"
 
@@ -44,6 +46,7 @@ void MainWindow::newProject()
     document->setReferenceImage(QImage());
     document->setArtboardSize(QSizeF(800, 600));
     projectId.clear();
+    keepOriginalAtSave = false;
     projectName = tr("Sin título");
     undoStack->reset();
     canvas->zoomReset();
@@ -64,6 +67,13 @@ bool MainWindow::saveProject()
         projectId = storage->createProjectId(name);
         projectName = name;
     }
+    // The file as it was is kept before anything is written over it, or nothing is written.
+    QString reason;
+    if (keepOriginalAtSave && !storage->keepOriginal(projectId, &reason)) {
+        updateWindowTitle();
+        warn(tr("No se pudo guardar el proyecto.") + QStringLiteral("\n\n") + reason);
+        return false;
+    }
     QJsonObject project = document->toJson();
     project.insert(QStringLiteral("projectName"), projectName);
     const QImage thumbnail = PngExporter::renderImage(document, QSize(240, 180));
@@ -73,6 +83,7 @@ bool MainWindow::saveProject()
         warn(tr("No se pudo guardar el proyecto."));
         return false;
     }
+    keepOriginalAtSave = false;
     statusBar()->showMessage(tr("Proyecto guardado."), kStatusMs);
     setDirty(false);
     return true;
@@ -124,16 +135,22 @@ bool MainWindow::openProjectById(const QString& id)
     }
     if (SelectionTool* tool = canvas->selectionTool())
         tool->deactivate();
-    document->loadFromJson(project);
+    DrawingReadReport report;
+    // The name first, so the report lists it first.
+    projectName = jsonread::RecordReader(project, QString(), &report.replacements)
+                      .toString("projectName", id);
+    document->loadFromJson(project, &report);
     if (!reference.isNull())
         document->setReferenceImage(reference);
     projectId = id;
-    const QJsonValue name = project.value(QStringLiteral("projectName"));
-    projectName = name.isString() ? name.toString() : id;
+    keepOriginalAtSave = !report.isClean();
     undoStack->reset();
     canvas->zoomReset();
     setDirty(false);
     updateShapeCount();
+    if (!report.isClean())
+        warn(tr("Algunos datos de «%1» no se pudieron leer y se reemplazaron: %2")
+                 .arg(projectName, report.summary()));
     return true;
 }
 

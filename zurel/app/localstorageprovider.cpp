@@ -3,6 +3,7 @@
 #include "zurel/model/project.h"
 
 #include "common/links.h"
+#include "common/originalcopy.h"
 #include "common/pathsegment.h"
 #include "common/savefile.h"
 #include "platform/platform.h"
@@ -116,7 +117,8 @@ QList<ProjectInfo> LocalStorageProvider::listProjects()
     return projects;
 }
 
-Project* LocalStorageProvider::loadProject(const QString& id, QObject* parent, QString* error)
+Project* LocalStorageProvider::loadProject(const QString& id, QObject* parent, QString* error,
+                                           SongReadReport* report)
 {
     if (!isAcceptedId(id))
         return nullptr;
@@ -132,7 +134,7 @@ Project* LocalStorageProvider::loadProject(const QString& id, QObject* parent, Q
     if (state != murcano::EstadoArchivo::Legible)
         return nullptr;
     murcano::Recientes::registrarEnSesionActiva(folder, kAppId, false);
-    return Project::fromJson(object, parent);
+    return Project::fromJson(object, parent, report);
 }
 
 bool LocalStorageProvider::saveProject(const QString& id, const Project& project)
@@ -148,6 +150,13 @@ bool LocalStorageProvider::saveProject(const QString& id, const Project& project
         return false;
     murcano::Recientes::registrarEnSesionActiva(folder, kAppId, false);
     return true;
+}
+
+bool LocalStorageProvider::keepOriginal(const QString& id, QString* error)
+{
+    if (!isAcceptedId(id))
+        return false;
+    return orvane::keepOriginal(projectFolder(id) + QLatin1Char('/') + kProjectFile, m_root, error);
 }
 
 bool LocalStorageProvider::deleteProject(const QString& id)

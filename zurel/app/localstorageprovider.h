@@ -12,8 +12,10 @@ public:
     explicit LocalStorageProvider(const QString& root);
 
     QList<ProjectInfo> listProjects() override;
-    Project* loadProject(const QString& id, QObject* parent, QString* error = nullptr) override;
+    Project* loadProject(const QString& id, QObject* parent, QString* error = nullptr,
+                         SongReadReport* report = nullptr) override;
     bool saveProject(const QString& id, const Project& project) override;
+    bool keepOriginal(const QString& id, QString* error = nullptr) override;
     bool deleteProject(const QString& id) override;
     QString createProjectId(const QString& name) override;
     QString projectFolder(const QString& id) const override;

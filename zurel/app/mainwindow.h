@@ -63,6 +63,9 @@ public:
     void openProjectDialog();
     void openProject(const QString& id);
     void adoptProject();
+    // Saves the song, asking for a name the first time. A stored file that did not read
+    // cleanly is kept beside it first; one whose tracks were lost is written over only when
+    // the user says so.
     bool saveCurrentProject();
     bool projectHasContent() const;
     // True when the caller may drop the current song. A saved song is written first;
@@ -132,10 +135,17 @@ private:
     // The "Obra sin guardar" question until the user decides: Save retries while the write
     // fails, Discard gives true, Cancel (or a cancelled name prompt) false.
     bool askToSaveOrDiscard();
+    // Writes a song that has its id: the original kept when needed, then the save.
+    bool writeCurrentProject();
     void deleteFromOpenDialog(QListWidget* list);
 
     // Set when an unsaved song gets its id: its takes still lie in the projects root until
     // a save succeeds (a first save can fail and keep the id).
     bool voiceFilesInRoot = false;
+    // The stored file of the current song did not read cleanly: it is kept as it was before
+    // the first save over it.
+    bool keepOriginalAtSave = false;
+    // Its tracks could not be read, so the song holds none of them: saving over it asks.
+    bool tracksLostOnRead = false;
     bool bankWarningShown = false;
 };

@@ -7,6 +7,7 @@
 
 #include "zurel/audio/playbackengine.h"
 #include "zurel/model/project.h"
+#include "zurel/model/songreadreport.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -34,6 +35,26 @@ Track firstMelodyTrack()
     return track;
 }
 
+// How the messages about a stored song call it: a file may hold no name.
+QString storedName(const Project& song, const QString& id)
+{
+    return song.name.isEmpty() ? id : song.name;
+}
+
+// Before a file whose tracks could not be read is written over with the song that read
+// without them. Cancel is the default, so Enter loses nothing.
+QMessageBox::StandardButton askAboutLostTracks(QWidget* parent, const QString& name,
+                                               QMessageBox::StandardButtons buttons)
+{
+    return QMessageBox::question(
+        parent, MainWindow::tr("Obra sin pistas"),
+        MainWindow::tr("«%1» se abrió sin sus pistas porque no se pudieron leer. Si la guardás, "
+                       "el archivo anterior queda aparte como «project.json.original». "
+                       "¿Guardarla así?")
+            .arg(name),
+        buttons, QMessageBox::Cancel);
+}
+
 } // namespace
 
 void MainWindow::startBlankProject()
@@ -44,6 +65,8 @@ void MainWindow::startBlankProject()
     project->name = tr("Obra sin título");
     project->tracks.append(firstMelodyTrack());
     currentProjectId.clear();
+    keepOriginalAtSave = false;
+    tracksLostOnRead = false;
     adoptProject();
 }
 
@@ -130,6 +153,8 @@ void MainWindow::deleteFromOpenDialog(QListWidget* list)
     // becomes unsaved and asks for a name at its next save.
     if (id == currentProjectId) {
         currentProjectId.clear();
+        keepOriginalAtSave = false;
+        tracksLostOnRead = false;
         engine->setVoiceFolder(QString());
     }
     delete row;
@@ -138,7 +163,8 @@ void MainWindow::deleteFromOpenDialog(QListWidget* list)
 void MainWindow::openProject(const QString& id)
 {
     QString damage;
-    Project* loaded = storage->loadProject(id, this, &damage);
+    SongReadReport report;
+    Project* loaded = storage->loadProject(id, this, &damage, &report);
     if (!loaded) {
         QMessageBox::warning(this, tr("Abrir proyecto"),
                              damage.isEmpty() ? tr("No pude abrir el proyecto.") : damage);
@@ -148,7 +174,14 @@ void MainWindow::openProject(const QString& id)
         project->deleteLater();
     project = loaded;
     currentProjectId = id;
+    keepOriginalAtSave = !report.isClean();
+    tracksLostOnRead = report.tracksLost;
     adoptProject();
+    if (!report.isClean()) {
+        QMessageBox::warning(this, tr("Abrir proyecto"),
+                             tr("Algunos datos de «%1» no se pudieron leer y se reemplazaron: %2")
+                                 .arg(storedName(*project, id), report.summary()));
+    }
 }
 
 bool MainWindow::saveCurrentProject()
@@ -170,11 +203,30 @@ bool MainWindow::saveCurrentProject()
         voiceFilesInRoot = true;
         engine->setVoiceFolder(storage->projectFolder(currentProjectId));
         updateWindowTitle();
+    } else if (tracksLostOnRead) {
+        const QString name = storedName(*project, currentProjectId);
+        if (askAboutLostTracks(this, name, QMessageBox::Save | QMessageBox::Cancel)
+            != QMessageBox::Save)
+            return false;
+        tracksLostOnRead = false;
+    }
+    return writeCurrentProject();
+}
+
+bool MainWindow::writeCurrentProject()
+{
+    // The file as it was is kept before anything is written over it, or nothing is written.
+    QString reason;
+    if (keepOriginalAtSave && !storage->keepOriginal(currentProjectId, &reason)) {
+        QMessageBox::warning(this, tr("Guardar"),
+                             tr("No pude guardar la obra.") + QStringLiteral("\n\n") + reason);
+        return false;
     }
     if (!storage->saveProject(currentProjectId, *project)) {
         QMessageBox::warning(this, tr("Guardar"), tr("No pude guardar la obra."));
         return false;
     }
+    keepOriginalAtSave = false;
     if (voiceFilesInRoot) {
         voiceFilesInRoot = false;
         moveVoiceFilesIntoProjectFolder();
@@ -209,8 +261,19 @@ bool MainWindow::confirmDiscardChanges()
     if (trackPanel)
         trackPanel->commitPendingEdits();
     if (!currentProjectId.isEmpty()) {
-        // Saved songs are written without a question; only a failed write is asked about.
-        if (saveCurrentProject())
+        // Saved songs are written without a question; only a failed write is asked about,
+        // and a song that lost its file's tracks, before the file is written over.
+        if (tracksLostOnRead) {
+            const QMessageBox::StandardButton answer =
+                askAboutLostTracks(this, storedName(*project, currentProjectId),
+                                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            if (answer == QMessageBox::Discard)
+                return true;
+            if (answer != QMessageBox::Save)
+                return false;
+            tracksLostOnRead = false;
+        }
+        if (writeCurrentProject())
             return true;
     } else if (!projectHasContent()) {
         return true;

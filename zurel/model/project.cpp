@@ -38,9 +38,9 @@ int Project::barCount(int minimum) const
     return std::max(orvane::saturatedInt(bars), minimum);
 }
 
-Project* Project::fromJson(const QJsonObject& object, QObject* parent)
+Project* Project::fromJson(const QJsonObject& object, QObject* parent, SongReadReport* report)
 {
     auto* project = new Project(parent);
-    project->loadJson(object);
+    project->loadJson(object, report);
     return project;
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+struct SongReadReport;
+
 // The song. Fields are edited in place; whoever edits them emits changed().
 class Project : public QObject
 {
@@ -37,9 +39,11 @@ public:
     int barCount(int minimum) const;
 
     QJsonObject toJson() const;
-    // Replaces the whole content; emits nothing.
-    void loadJson(const QJsonObject& object);
-    static Project* fromJson(const QJsonObject& object, QObject* parent = nullptr);
+    // Replaces the whole content; emits nothing. Every value the file holds but the song
+    // cannot take as it stands reads as its default; `report` (optional) says which.
+    void loadJson(const QJsonObject& object, SongReadReport* report = nullptr);
+    static Project* fromJson(const QJsonObject& object, QObject* parent = nullptr,
+                             SongReadReport* report = nullptr);
 
 signals:
     void changed();

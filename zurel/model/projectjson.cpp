@@ -2,15 +2,19 @@
 #include "project.h"
 
 #include "fieldranges.h"
+#include "songreadreport.h"
 
 #include "common/jsonread.h"
+#include "common/recordreader.h"
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
-using namespace jsonread;
 using namespace fieldrange;
+using jsonread::RecordReader;
 
 template <typename Record, typename Writer>
 QJsonArray writeList(const QList<Record>& records, Writer write)
@@ -21,16 +25,16 @@ QJsonArray writeList(const QList<Record>& records, Writer write)
     return array;
 }
 
-// Every element gives one record, an element that is not an object one of defaults.
-template <typename Record, typename Reader>
-QList<Record> readList(const QJsonValue& value, Reader read)
+// An enumeration word: a word the reader does not know reads as the fallback, which the
+// writer would write back as another word, so it counts as replaced.
+template <typename Enum>
+Enum readWord(const RecordReader& o, const char* key, Enum (*fromWord)(const QString&),
+              QString (*toWord)(Enum))
 {
-    const QJsonArray array = value.toArray();
-    QList<Record> records;
-    records.reserve(array.size());
-    for (const QJsonValue& element : array)
-        records.append(read(element.toObject()));
-    return records;
+    const QString word = o.toString(key);
+    const Enum value = fromWord(word);
+    o.noteIf(o.has(key) && toWord(value) != word, key);
+    return value;
 }
 
 QJsonObject writeTimeSignature(const TimeSignature& meter)
@@ -40,18 +44,19 @@ QJsonObject writeTimeSignature(const TimeSignature& meter)
             {"isCompound", meter.isCompound}};
 }
 
-TimeSignature readTimeSignature(const QJsonObject& o)
+TimeSignature readTimeSignature(const RecordReader& o)
 {
     const TimeSignature defaults;
     // A bar needs a positive length; a hand-edited 0 or negative meter plays as 4/4.
-    const TimeSignature unchecked{toInt(o.value("numerator"), defaults.numerator),
-                                  toInt(o.value("denominator"), defaults.denominator)};
+    const TimeSignature unchecked{o.toInt("numerator", defaults.numerator),
+                                  o.toInt("denominator", defaults.denominator)};
+    o.noteIf(!unchecked.isValid(), "numerator");
     if (!unchecked.isValid())
         return defaults;
     TimeSignature meter;
-    meter.numerator = toInt(o.value("numerator"), defaults.numerator, kMeterPart);
-    meter.denominator = toInt(o.value("denominator"), defaults.denominator, kMeterPart);
-    meter.isCompound = toBool(o.value("isCompound"), defaults.isCompound);
+    meter.numerator = o.toInt("numerator", defaults.numerator, kMeterPart);
+    meter.denominator = o.toInt("denominator", defaults.denominator, kMeterPart);
+    meter.isCompound = o.toBool("isCompound", defaults.isCompound);
     return meter;
 }
 
@@ -60,11 +65,11 @@ QJsonObject writeKeySignature(const KeySignature& key)
     return {{"rootPitchClass", key.rootPitchClass}, {"mode", keyModeToString(key.mode)}};
 }
 
-KeySignature readKeySignature(const QJsonObject& o)
+KeySignature readKeySignature(const RecordReader& o)
 {
     KeySignature key;
-    key.rootPitchClass = toInt(o.value("rootPitchClass"), key.rootPitchClass, kPitchClass);
-    key.mode = keyModeFromString(toString(o.value("mode")));
+    key.rootPitchClass = o.toInt("rootPitchClass", key.rootPitchClass, kPitchClass);
+    key.mode = readWord(o, "mode", keyModeFromString, keyModeToString);
     return key;
 }
 
@@ -76,13 +81,13 @@ QJsonObject writeNote(const NoteEvent& note)
             {"velocity", note.velocity}};
 }
 
-NoteEvent readNote(const QJsonObject& o)
+NoteEvent readNote(const RecordReader& o)
 {
     NoteEvent note;
-    note.pitch = toInt(o.value("pitch"), note.pitch, kPitch);
-    note.startBeat = toNumber(o.value("startBeat"), note.startBeat, kPositionBeats);
-    note.durationBeats = toNumber(o.value("durationBeats"), note.durationBeats, kDurationBeats);
-    note.velocity = toInt(o.value("velocity"), note.velocity, kVelocity);
+    note.pitch = o.toInt("pitch", note.pitch, kPitch);
+    note.startBeat = o.toNumber("startBeat", note.startBeat, kPositionBeats);
+    note.durationBeats = o.toNumber("durationBeats", note.durationBeats, kDurationBeats);
+    note.velocity = o.toInt("velocity", note.velocity, kVelocity);
     return note;
 }
 
@@ -93,12 +98,12 @@ QJsonObject writeMelodyBlock(const MelodyBlock& block)
             {"notes", writeList(block.notes, writeNote)}};
 }
 
-MelodyBlock readMelodyBlock(const QJsonObject& o)
+MelodyBlock readMelodyBlock(const RecordReader& o)
 {
     MelodyBlock block;
-    block.startBeat = toNumber(o.value("startBeat"), block.startBeat, kPositionBeats);
-    block.durationBeats = toNumber(o.value("durationBeats"), block.durationBeats, kDurationBeats);
-    block.notes = readList<NoteEvent>(o.value("notes"), readNote);
+    block.startBeat = o.toNumber("startBeat", block.startBeat, kPositionBeats);
+    block.durationBeats = o.toNumber("durationBeats", block.durationBeats, kDurationBeats);
+    block.notes = o.list<NoteEvent>("notes", readNote);
     return block;
 }
 
@@ -112,15 +117,15 @@ QJsonObject writeLoopBlock(const LoopBlock& block)
             {"variantIndex", block.variantIndex}};
 }
 
-LoopBlock readLoopBlock(const QJsonObject& o)
+LoopBlock readLoopBlock(const RecordReader& o)
 {
     LoopBlock block;
-    block.startBeat = toNumber(o.value("startBeat"), block.startBeat, kLoopStartBeats);
-    block.durationBeats = toNumber(o.value("durationBeats"), block.durationBeats, kDurationBeats);
-    block.rhythmId = toString(o.value("rhythmId"));
-    block.layerId = toString(o.value("layerId"));
-    block.section = loopSectionFromString(toString(o.value("section")));
-    block.variantIndex = toInt(o.value("variantIndex"), block.variantIndex);
+    block.startBeat = o.toNumber("startBeat", block.startBeat, kLoopStartBeats);
+    block.durationBeats = o.toNumber("durationBeats", block.durationBeats, kDurationBeats);
+    block.rhythmId = o.toString("rhythmId");
+    block.layerId = o.toString("layerId");
+    block.section = readWord(o, "section", loopSectionFromString, loopSectionToString);
+    block.variantIndex = o.toInt("variantIndex", block.variantIndex);
     return block;
 }
 
@@ -131,13 +136,13 @@ QJsonObject writeHumanize(const HumanizeSettings& humanize)
             {"seed", qint64(humanize.seed)}};
 }
 
-HumanizeSettings readHumanize(const QJsonObject& o)
+HumanizeSettings readHumanize(const RecordReader& o)
 {
     HumanizeSettings humanize;
-    humanize.enabled = toBool(o.value("enabled"), humanize.enabled);
-    humanize.intensity = toFloat(o.value("intensity"), humanize.intensity, kLevel);
+    humanize.enabled = o.toBool("enabled", humanize.enabled);
+    humanize.intensity = o.toFloat("intensity", humanize.intensity, kLevel);
     // Read as 64 bits, then cut to the low 32: -1 is 4294967295.
-    humanize.seed = quint32(quint64(toInt64(o.value("seed"), humanize.seed)));
+    humanize.seed = quint32(quint64(o.toInt64("seed", humanize.seed)));
     return humanize;
 }
 
@@ -155,19 +160,19 @@ QJsonObject writeTrack(const Track& track)
             {"loopBlocks", writeList(track.loopBlocks, writeLoopBlock)}};
 }
 
-Track readTrack(const QJsonObject& o)
+Track readTrack(const RecordReader& o)
 {
     Track track;
-    track.name = toString(o.value("name"));
-    track.instrumentId = toString(o.value("instrumentId"));
-    track.volume = toFloat(o.value("volume"), track.volume, kLevel);
-    track.muted = toBool(o.value("muted"), track.muted);
-    track.solo = toBool(o.value("solo"), track.solo);
-    track.isAccompaniment = toBool(o.value("isAccompaniment"), track.isAccompaniment);
-    track.layerId = toString(o.value("layerId"));
-    track.humanize = readHumanize(o.value("humanize").toObject());
-    track.melodyBlocks = readList<MelodyBlock>(o.value("melodyBlocks"), readMelodyBlock);
-    track.loopBlocks = readList<LoopBlock>(o.value("loopBlocks"), readLoopBlock);
+    track.name = o.toString("name");
+    track.instrumentId = o.toString("instrumentId");
+    track.volume = o.toFloat("volume", track.volume, kLevel);
+    track.muted = o.toBool("muted", track.muted);
+    track.solo = o.toBool("solo", track.solo);
+    track.isAccompaniment = o.toBool("isAccompaniment", track.isAccompaniment);
+    track.layerId = o.toString("layerId");
+    track.humanize = readHumanize(o.object("humanize"));
+    track.melodyBlocks = o.list<MelodyBlock>("melodyBlocks", readMelodyBlock);
+    track.loopBlocks = o.list<LoopBlock>("loopBlocks", readLoopBlock);
     return track;
 }
 
@@ -184,19 +189,19 @@ QJsonObject writeClip(const AudioClip& clip)
                          {"intensity", double(clip.tune.intensity)}}}};
 }
 
-AudioClip readClip(const QJsonObject& o)
+AudioClip readClip(const RecordReader& o)
 {
     AudioClip clip;
-    clip.audioFilePath = toString(o.value("audioFilePath"));
-    clip.offsetBeats = toNumber(o.value("offsetBeats"), clip.offsetBeats, kPositionBeats);
+    clip.audioFilePath = o.toString("audioFilePath");
+    clip.offsetBeats = o.toNumber("offsetBeats", clip.offsetBeats, kPositionBeats);
     // A length of 0 or less plays the whole file: a negative one reads as 0.
-    clip.durationBeats = toNumber(o.value("durationBeats"), clip.durationBeats, kDurationBeats);
-    clip.gain = toFloat(o.value("gain"), clip.gain, kGain);
-    clip.fadeInSeconds = toFloat(o.value("fadeInSeconds"), clip.fadeInSeconds, kFadeSeconds);
-    clip.fadeOutSeconds = toFloat(o.value("fadeOutSeconds"), clip.fadeOutSeconds, kFadeSeconds);
-    const QJsonObject tune = o.value("tune").toObject();
-    clip.tune.enabled = toBool(tune.value("enabled"), clip.tune.enabled);
-    clip.tune.intensity = toFloat(tune.value("intensity"), clip.tune.intensity, kLevel);
+    clip.durationBeats = o.toNumber("durationBeats", clip.durationBeats, kDurationBeats);
+    clip.gain = o.toFloat("gain", clip.gain, kGain);
+    clip.fadeInSeconds = o.toFloat("fadeInSeconds", clip.fadeInSeconds, kFadeSeconds);
+    clip.fadeOutSeconds = o.toFloat("fadeOutSeconds", clip.fadeOutSeconds, kFadeSeconds);
+    const RecordReader tune = o.object("tune");
+    clip.tune.enabled = tune.toBool("enabled", clip.tune.enabled);
+    clip.tune.intensity = tune.toFloat("intensity", clip.tune.intensity, kLevel);
     return clip;
 }
 
@@ -209,14 +214,14 @@ QJsonObject writeAudioTrack(const AudioTrack& track)
             {"clips", writeList(track.clips, writeClip)}};
 }
 
-AudioTrack readAudioTrack(const QJsonObject& o)
+AudioTrack readAudioTrack(const RecordReader& o)
 {
     AudioTrack track;
-    track.name = toString(o.value("name"));
-    track.volume = toFloat(o.value("volume"), track.volume, kLevel);
-    track.muted = toBool(o.value("muted"), track.muted);
-    track.solo = toBool(o.value("solo"), track.solo);
-    track.clips = readList<AudioClip>(o.value("clips"), readClip);
+    track.name = o.toString("name");
+    track.volume = o.toFloat("volume", track.volume, kLevel);
+    track.muted = o.toBool("muted", track.muted);
+    track.solo = o.toBool("solo", track.solo);
+    track.clips = o.list<AudioClip>("clips", readClip);
     return track;
 }
 
@@ -228,13 +233,13 @@ QJsonObject writeChord(const HarmonyDegreeEvent& event)
             {"durationBeats", event.durationBeats}};
 }
 
-HarmonyDegreeEvent readChord(const QJsonObject& o)
+HarmonyDegreeEvent readChord(const RecordReader& o)
 {
     HarmonyDegreeEvent event;
-    event.degree = toInt(o.value("degree"), event.degree, kDegree);
-    event.extension = chordExtensionFromString(toString(o.value("extension")));
-    event.startBeat = toNumber(o.value("startBeat"), event.startBeat, kPositionBeats);
-    event.durationBeats = toNumber(o.value("durationBeats"), event.durationBeats, kDurationBeats);
+    event.degree = o.toInt("degree", event.degree, kDegree);
+    event.extension = readWord(o, "extension", chordExtensionFromString, chordExtensionToString);
+    event.startBeat = o.toNumber("startBeat", event.startBeat, kPositionBeats);
+    event.durationBeats = o.toNumber("durationBeats", event.durationBeats, kDurationBeats);
     return event;
 }
 
@@ -243,11 +248,11 @@ QJsonObject writeHarmonyBlock(const HarmonyBlock& block)
     return {{"barIndex", block.barIndex}, {"events", writeList(block.events, writeChord)}};
 }
 
-HarmonyBlock readHarmonyBlock(const QJsonObject& o, const Range<int>& bars)
+HarmonyBlock readHarmonyBlock(const RecordReader& o, const Range<int>& bars)
 {
     HarmonyBlock block;
-    block.barIndex = toInt(o.value("barIndex"), block.barIndex, bars);
-    block.events = readList<HarmonyDegreeEvent>(o.value("events"), readChord);
+    block.barIndex = o.toInt("barIndex", block.barIndex, bars);
+    block.events = o.list<HarmonyDegreeEvent>("events", readChord);
     return block;
 }
 
@@ -259,16 +264,29 @@ QJsonObject writeHarmonyTrack(const HarmonyTrack& harmony)
 }
 
 // Bar indexes are held to the bars of the song's meter, read before.
-HarmonyTrack readHarmonyTrack(const QJsonObject& o, const TimeSignature& meter)
+HarmonyTrack readHarmonyTrack(const RecordReader& o, const TimeSignature& meter)
 {
     HarmonyTrack harmony;
-    harmony.muted = toBool(o.value("muted"), harmony.muted);
-    harmony.volume = toFloat(o.value("volume"), harmony.volume, kLevel);
+    harmony.muted = o.toBool("muted", harmony.muted);
+    harmony.volume = o.toFloat("volume", harmony.volume, kLevel);
     const Range<int> bars = barIndexes(meter.barLength());
-    harmony.blocks = readList<HarmonyBlock>(o.value("blocks"), [&bars](const QJsonObject& b) {
+    harmony.blocks = o.list<HarmonyBlock>("blocks", [&bars](const RecordReader& b) {
         return readHarmonyBlock(b, bars);
     });
     return harmony;
+}
+
+// The file held tracks and none could be read: "tracks" of another type, or only elements
+// that are not objects.
+bool tracksLost(const QJsonValue& tracks)
+{
+    if (tracks.isUndefined() || tracks.isArray()) {
+        const QJsonArray array = tracks.toArray();
+        return !array.isEmpty()
+               && std::none_of(array.begin(), array.end(),
+                               [](const QJsonValue& track) { return track.isObject(); });
+    }
+    return true;
 }
 
 } // namespace
@@ -289,17 +307,23 @@ QJsonObject Project::toJson() const
     return root;
 }
 
-void Project::loadJson(const QJsonObject& object)
+void Project::loadJson(const QJsonObject& object, SongReadReport* report)
 {
-    collapsedGroups.clear();
-    for (const QJsonValue& group : object.value("collapsedGroups").toArray())
-        collapsedGroups.append(toString(group));
+    const RecordReader song(object, QString(), report ? &report->replacements : nullptr);
+    name = song.toString("name");
+    bpm = song.toInt("bpm", kDefaultBpm, kBpm);
+    timeSignature = readTimeSignature(song.object("timeSignature"));
+    keySignature = readKeySignature(song.object("keySignature"));
+    tracks = song.list<Track>("tracks", readTrack);
+    audioTracks = song.list<AudioTrack>("audioTracks", readAudioTrack);
+    harmonyTrack = readHarmonyTrack(song.object("harmonyTrack"), timeSignature);
 
-    name = toString(object.value("name"));
-    bpm = toInt(object.value("bpm"), kDefaultBpm, kBpm);
-    timeSignature = readTimeSignature(object.value("timeSignature").toObject());
-    keySignature = readKeySignature(object.value("keySignature").toObject());
-    tracks = readList<Track>(object.value("tracks"), readTrack);
-    audioTracks = readList<AudioTrack>(object.value("audioTracks"), readAudioTrack);
-    harmonyTrack = readHarmonyTrack(object.value("harmonyTrack").toObject(), timeSignature);
+    collapsedGroups.clear();
+    for (const QJsonValue& group : song.array("collapsedGroups")) {
+        bool replaced = false;
+        collapsedGroups.append(jsonread::toString(group, QString(), &replaced));
+        song.noteIf(replaced, "collapsedGroups");
+    }
+    if (report)
+        report->tracksLost = tracksLost(object.value(QLatin1String("tracks")));
 }

@@ -1,4 +1,5 @@
 #include "drawingfixtures.h"
+#include "fendra/document/drawingreadreport.h"
 
 #include "fendra/document/basicshape.h"
 #include "fendra/document/pathshape.h"
@@ -114,6 +115,9 @@ private slots:
     void shapeReader_missingOrWrongValues_takeDefaults();
     void shapeReader_numbersBeyondFloat_reopenAsSaved_data();
     void shapeReader_numbersBeyondFloat_reopenAsSaved();
+    void loadFromJson_report_namesWhatItCouldNotTake_data();
+    void loadFromJson_report_namesWhatItCouldNotTake();
+    void loadFromJson_writtenDrawing_readsBackClean();
     void loadFromJson_emptyObject_givesBlankDrawing();
     void loadFromJson_zValues_setCountersAndKeepFileOrder();
     void setArtboardSize_smallOrNaNSides_clampTo16_data();
@@ -307,6 +311,76 @@ void TestDocumentJson::shapeReader_numbersBeyondFloat_reopenAsSaved()
     // Then it holds the largest float still, and saves to the same bytes
     QCOMPARE(probe(*reopened.shapes().at(0), field), expected);
     QCOMPARE(QJsonDocument(reopened.toJson()).toJson(), first);
+}
+
+void TestDocumentJson::loadFromJson_report_namesWhatItCouldNotTake_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("summary"); // empty: clean
+
+    // Shapes are counted, whatever of them was replaced
+    const auto shape = [](const char* name, const QByteArray& object, const char* summary) {
+        QTest::newRow(name) << R"({"shapes":[)" + object + "]}" << QString::fromUtf8(summary);
+    };
+    shape("missing keys", "{}", "");
+    shape("the words as written", R"({"kind":"path","anchors":[{"type":"corner"},{"type":"smooth"}]})", "");
+    shape("a text as written", R"({"kind":"text","text":"Hola","pointSize":12,"alignment":4})", "");
+    shape("colours in any form", R"({"style":{"fillColor":"red","strokeColor":"#abc"}})", "");
+    shape("not an object", "5", "1 figura");
+    shape("an unknown kind", R"({"kind":"rect"})", "1 figura");
+    shape("a colour that is not text", R"({"style":{"fillColor":12}})", "1 figura");
+    shape("a colour that does not parse", R"({"style":{"strokeColor":"pelota"}})", "1 figura");
+    shape("one gradient stop", R"({"style":{"gradientStops":[{"position":0.5}]}})", "1 figura");
+    shape("a stop that is not an object", R"({"style":{"gradientStops":[{},3]}})", "1 figura");
+    shape("fillMode a fraction", R"({"style":{"fillMode":2.5}})", "1 figura");
+    shape("a shadow's colour", R"({"style":{"shadow":{"color":false}}})", "1 figura");
+    shape("style not an object", R"({"style":[]})", "1 figura");
+    shape("transform of 5", R"({"transform":[2,0,0,2,1]})", "1 figura");
+    shape("transform element text", R"({"transform":["a",0,0,1,5,0]})", "1 figura");
+    shape("an anchor's type in capitals", R"({"anchors":[{"type":"Smooth"}]})", "1 figura");
+    shape("an anchor that is not an object", R"({"anchors":[{"x":1},7]})", "1 figura");
+    shape("a point size as text", R"({"kind":"text","pointSize":"9"})", "1 figura");
+    shape("groupId a fraction", R"({"groupId":2.5})", "1 figura");
+    shape("three shapes, one field each",
+          R"({"groupId":"1"},{"closed":1},{"kind":"text","text":7},{"z":3})", "3 figuras");
+
+    // The drawing's own fields by name, before the shapes
+    QTest::newRow("artboard below 16 and opacity as text")
+        << QByteArray(R"({"artboardWidth":5,"referenceOpacity":"0.5","shapes":[5]})")
+        << "tamaño del artboard, opacidad de la imagen de referencia, 1 figura";
+    QTest::newRow("artboard of 16, opacity beyond 1: taken as stored")
+        << QByteArray(R"({"artboardWidth":16,"artboardHeight":16,"referenceOpacity":3})") << "";
+    QTest::newRow("visibility as text") << QByteArray(R"({"referenceVisible":"no"})")
+                                        << "visibilidad de la imagen de referencia";
+    QTest::newRow("shapes a text") << QByteArray(R"({"shapes":"rect"})") << "figuras";
+}
+
+void TestDocumentJson::loadFromJson_report_namesWhatItCouldNotTake()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, summary);
+    const QJsonDocument parsed = QJsonDocument::fromJson(json);
+    QVERIFY2(parsed.isObject(), json.constData());
+    VectorDocument document;
+    DrawingReadReport report;
+    document.loadFromJson(parsed.object(), &report);
+    QCOMPARE(report.summary(), summary);
+    QCOMPARE(report.isClean(), summary.isEmpty());
+}
+
+void TestDocumentJson::loadFromJson_writtenDrawing_readsBackClean()
+{
+    // Given drawings as the editor writes them, every field set and a new one
+    VectorDocument full;
+    fixtures::fillEveryField(full);
+    for (const QJsonObject& written : {full.toJson(), VectorDocument().toJson()}) {
+        // When they are read back, then nothing counts as replaced
+        VectorDocument read;
+        DrawingReadReport report;
+        read.loadFromJson(written, &report);
+        QVERIFY2(report.isClean(), qPrintable(report.summary()));
+        QCOMPARE(read.toJson(), written);
+    }
 }
 
 void TestDocumentJson::loadFromJson_emptyObject_givesBlankDrawing()

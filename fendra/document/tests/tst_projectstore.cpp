@@ -407,27 +407,43 @@ void TestProjectStore::save_plantedLink_writesNothingThrough_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<testsupport::PlantedLink::At>("at");
-    QTest::newRow("link at project.json") << "project.json" << testsupport::PlantedLink::At::File;
-    QTest::newRow("link at reference.png") << "reference.png" << testsupport::PlantedLink::At::File;
-    QTest::newRow("link at thumbnail.png") << "thumbnail.png" << testsupport::PlantedLink::At::File;
-    QTest::newRow("linked project folder") << "project.json" << testsupport::PlantedLink::At::Folder;
+    QTest::addColumn<bool>("keep"); // keeping the original first, else the save itself
+    QTest::newRow("link at project.json") << "project.json" << testsupport::PlantedLink::At::File
+                                          << false;
+    QTest::newRow("link at reference.png") << "reference.png" << testsupport::PlantedLink::At::File
+                                           << false;
+    QTest::newRow("link at thumbnail.png") << "thumbnail.png" << testsupport::PlantedLink::At::File
+                                           << false;
+    QTest::newRow("linked project folder") << "project.json" << testsupport::PlantedLink::At::Folder
+                                           << false;
+    QTest::newRow("keeping the original: link at its name")
+        << "project.json.original" << testsupport::PlantedLink::At::File << true;
+    QTest::newRow("keeping the original: linked project folder")
+        << "project.json" << testsupport::PlantedLink::At::Folder << true;
 }
 
 void TestProjectStore::save_plantedLink_writesNothingThrough()
 {
     QFETCH(QString, file);
     QFETCH(testsupport::PlantedLink::At, at);
+    QFETCH(bool, keep);
     QTemporaryDir dir;
     LocalStorageProvider store(dir.filePath("proyectos"));
     const QString path = store.projectDir("dibujo") + "/" + file;
+    if (file == QLatin1String("project.json.original"))
+        QVERIFY(store.saveProject("dibujo", drawingObject("D"), QImage(), QImage()));
     testsupport::PlantedLink link(dir.path());
     QVERIFY(link.plant(at, path));
 
     QString error;
-    QVERIFY(!store.saveProject("dibujo", drawingObject("D"), filledImage(2, 2, Qt::red),
-                               filledImage(2, 2, Qt::blue), &error));
+    if (keep)
+        QVERIFY(!store.keepOriginal("dibujo", &error));
+    else
+        QVERIFY(!store.saveProject("dibujo", drawingObject("D"), filledImage(2, 2, Qt::red),
+                                   filledImage(2, 2, Qt::blue), &error));
 
-    QVERIFY2(error.endsWith(QStringLiteral("No pude guardar %1: es un enlace.").arg(path)),
+    const QString refused = keep ? store.projectDir("dibujo") + "/project.json.original" : path;
+    QVERIFY2(error.endsWith(QStringLiteral("No pude guardar %1: es un enlace.").arg(refused)),
              qPrintable(error));
     QString difference;
     QVERIFY2(link.victimUntouched(&difference), qPrintable(difference));

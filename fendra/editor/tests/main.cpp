@@ -18,6 +18,7 @@ int runMainWindowTests(int argc, char** argv);
 int runEditCommandTests(int argc, char** argv);
 int runProjectFlowTests(int argc, char** argv);
 int runClosingTests(int argc, char** argv);
+int runDamagedDrawingTests(int argc, char** argv);
 int runFendraProcessTests(int argc, char** argv);
 int runMainWindowScreenshotTests(int argc, char** argv);
 int runWindowScreenTests(int argc, char** argv);
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
         runEditCommandTests,
         runProjectFlowTests,
         runClosingTests,
+        runDamagedDrawingTests,
         runFendraProcessTests,
         runMainWindowScreenshotTests,
         runWindowScreenTests,

@@ -3,9 +3,6 @@
 
 #include "testsupport/testselect.h"
 
-#include "fendra/editor/toolselector.h"
-#include "fendra/editor/vectorcanvas.h"
-
 #include "fendra/document/localstorageprovider.h"
 #include "fendra/document/vectordocument.h"
 
@@ -17,7 +14,6 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 #include <QWindow>
 
 namespace {
@@ -33,11 +29,6 @@ int storedShapes(const WindowFixture& f, const QString& id)
     return int(QJsonDocument::fromJson(file.readAll()).object().value("shapes").toArray().size());
 }
 
-void drawRectangle(WindowFixture& f)
-{
-    f.drawWithTool(QStringLiteral("Rectángulo"), QPointF(100, 100), QPointF(260, 200));
-}
-
 // A stored drawing "Mi casa" with one rectangle, opened in the window, then one more drawn.
 QString openEditedMiCasa(WindowFixture& f, const QString& id)
 {
@@ -47,7 +38,7 @@ QString openEditedMiCasa(WindowFixture& f, const QString& id)
     project.insert(QStringLiteral("projectName"), QStringLiteral("Mi casa"));
     if (!w.storage->saveProject(id, project, QImage(), QImage()) || !w.openProjectById(id))
         return QString();
-    drawRectangle(f);
+    f.drawRectangle();
     return w.windowTitle();
 }
 
@@ -138,7 +129,7 @@ void TestClosing::neverSaved_asksAndCancelKeepsTheWindow()
     WindowFixture f;
     if (by == CloseBy::Shortcut && !hasQuitKeys(f))
         QSKIP("no standard Quit keys on this platform; the X-server run presses Ctrl+Q");
-    drawRectangle(f);
+    f.drawRectangle();
 
     const auto asked = answerModal([](QWidget* dialog) {
         auto* box = qobject_cast<QMessageBox*>(dialog);
@@ -176,7 +167,7 @@ void TestClosing::neverSaved_answers()
     QFETCH(bool, stored);
     WindowFixture f;
     MainWindow& w = *f.window;
-    drawRectangle(f);
+    f.drawRectangle();
     const int projectsBefore = int(w.storage->listProjects().size());
 
     std::shared_ptr<ModalSeen> prompt;

@@ -58,6 +58,11 @@ PathShape* WindowFixture::addRectangle(const QRectF& r)
     return shape;
 }
 
+void WindowFixture::drawRectangle()
+{
+    drawWithTool(QStringLiteral("Rectángulo"), QPointF(100, 100), QPointF(260, 200));
+}
+
 TextShape* WindowFixture::addText(const QPointF& topLeft, const QString& text)
 {
     auto* shape = new TextShape;

@@ -27,6 +27,8 @@ struct WindowFixture
     // The menu entry with this text (with its "&"), searched through every menu.
     QAction* action(const QString& text) const;
     PathShape* addRectangle(const QRectF& r);
+    // As a user draws it: the rectangle tool, then a drag on the canvas.
+    void drawRectangle();
     TextShape* addText(const QPointF& topLeft, const QString& text);
     // Selects exactly these shapes and lets the panels follow.
     void select(const QList<VectorShape*>& shapes);

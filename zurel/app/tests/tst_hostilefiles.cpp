@@ -126,8 +126,15 @@ void HostileFilesTest::wildFiles_UnderOneGigabyte_SaysWhy()
     QVERIFY(soundfiles::writeSilentFlac(folder + QStringLiteral("/voz.wav"), 192000, 8, 1000,
                                         qint64(192000) * 60 * 28));
 
-    // When it is opened, then it holds what the editor can show
+    // When it is opened, then it says that numbers were held to their ranges and holds
+    // what the editor can show
+    BoxLog opened;
+    answerBox(QMessageBox::Ok, &opened);
     window->openProject(QStringLiteral("salvaje"));
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(opened.entries().first().startsWith(QStringLiteral(
+                 "Abrir proyecto|Algunos datos de «Salvaje» no se pudieron leer y se reemplazaron: ")),
+             qPrintable(opened.entries().first()));
     QCOMPARE(window->currentProjectId, QStringLiteral("salvaje"));
     Project& song = *window->project;
     QCOMPARE(song.tracks.size(), 3);

@@ -499,21 +499,41 @@ void TestProjectStore::loadProject_unreadable_isNullAndRegistersNothing()
 void TestProjectStore::saveProject_plantedLink_writesNothingThrough_data()
 {
     QTest::addColumn<testsupport::PlantedLink::At>("at");
-    QTest::newRow("link at project.json") << testsupport::PlantedLink::At::File;
-    QTest::newRow("linked project folder") << testsupport::PlantedLink::At::Folder;
+    QTest::addColumn<QString>("file"); // where the link is planted, in the project's folder
+    QTest::addColumn<bool>("keep");    // keeping the original first, else the save itself
+    QTest::newRow("link at project.json") << testsupport::PlantedLink::At::File << "project.json"
+                                          << false;
+    QTest::newRow("linked project folder") << testsupport::PlantedLink::At::Folder
+                                           << "project.json" << false;
+    QTest::newRow("keeping the original: link at its name")
+        << testsupport::PlantedLink::At::File << "project.json.original" << true;
+    QTest::newRow("keeping the original: linked project folder")
+        << testsupport::PlantedLink::At::Folder << "project.json" << true;
 }
 
 void TestProjectStore::saveProject_plantedLink_writesNothingThrough()
 {
     QFETCH(testsupport::PlantedLink::At, at);
-    // Given another user's link where the project's file or folder goes.
+    QFETCH(QString, file);
+    QFETCH(bool, keep);
+    // Given another user's link where the project's file, its kept original or its folder goes.
     LocalStorageProvider store(m_root);
+    const QString folder = store.projectFolder(QStringLiteral("zamba"));
+    if (file != QLatin1String("project.json"))
+        QVERIFY(writeBytes(folder + "/project.json", "{\"bpm\": \"90\"}"));
     testsupport::PlantedLink link(m_dir->path());
-    QVERIFY(link.plant(at, store.projectFolder(QStringLiteral("zamba")) + "/project.json"));
+    QVERIFY(link.plant(at, folder + QLatin1Char('/') + file));
     startSession();
 
-    // Then the save fails, what the link leads to is whole and nothing was registered.
-    QVERIFY(!store.saveProject(QStringLiteral("zamba"), *sampleSong(QStringLiteral("Zamba"))));
+    // Then the save or the keeping fails, what the link leads to is whole and nothing was
+    // registered.
+    if (keep) {
+        QString error;
+        QVERIFY(!store.keepOriginal(QStringLiteral("zamba"), &error));
+        QVERIFY2(error.endsWith(QStringLiteral(": es un enlace.")), qPrintable(error));
+    } else {
+        QVERIFY(!store.saveProject(QStringLiteral("zamba"), *sampleSong(QStringLiteral("Zamba"))));
+    }
     QString difference;
     QVERIFY2(link.victimUntouched(&difference), qPrintable(difference));
     QVERIFY(Recientes::listar(QStringLiteral("ana")).isEmpty());

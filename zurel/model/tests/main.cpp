@@ -7,6 +7,7 @@ int runHumanizerTests(int argc, char** argv);
 int runProjectTests(int argc, char** argv);
 int runProjectReadTests(int argc, char** argv);
 int runProjectWriteTests(int argc, char** argv);
+int runSongReadReportTests(int argc, char** argv);
 int runTheoryTests(int argc, char** argv);
 int runUndoStackTests(int argc, char** argv);
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
         runProjectTests,
         runProjectReadTests,
         runProjectWriteTests,
+        runSongReadReportTests,
         runTheoryTests,
         runHarmonyTrackTests,
         runHumanizerTests,
