@@ -5,6 +5,7 @@
 int runAudioDecoderTests(int argc, char** argv);
 int runAudioExportTests(int argc, char** argv);
 int runAudioRecorderTests(int argc, char** argv);
+int runExportedSongsTests(int argc, char** argv);
 int runMidiExportTests(int argc, char** argv);
 int runMidiFileTests(int argc, char** argv);
 int runNoteRenderingTests(int argc, char** argv);
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
         runAudioDecoderTests,
         runVoiceTuningTests,
         runAudioExportTests,
+        runExportedSongsTests,
         runAudioRecorderTests,
         runVoicePlaybackTests,
     });
