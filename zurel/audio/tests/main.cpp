@@ -12,6 +12,7 @@ int runNoteRenderingTests(int argc, char** argv);
 int runPlaybackEngineTests(int argc, char** argv);
 int runPlaybackScheduleTests(int argc, char** argv);
 int runShippedContentTests(int argc, char** argv);
+int runSongRenderTests(int argc, char** argv);
 int runSoundfontPlayerTests(int argc, char** argv);
 int runVoicePlaybackTests(int argc, char** argv);
 int runVoiceTuningTests(int argc, char** argv);
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     return testsupport::runTestSuites<QCoreApplication>(argc, argv, {
         runSoundfontPlayerTests,
         runNoteRenderingTests,
+        runSongRenderTests,
         runPlaybackScheduleTests,
         runPlaybackEngineTests,
         runMidiFileTests,
