@@ -4,9 +4,9 @@
 #include "channelplan.h"
 #include "mp3encoder.h"
 #include "playbackschedule.h"
-#include "soundfontplayer.h"
 #include "songrender/audibility.h"
 #include "songrender/songrender.h"
+#include "soundfontplayer.h"
 #include "voicetuner.h"
 #include "writefailure.h"
 

@@ -1,7 +1,7 @@
 #include "channelplan.h"
 
-#include "soundfontplayer.h"
 #include "songrender/channelsetup.h"
+#include "soundfontplayer.h"
 
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/model/project.h"
