@@ -19,6 +19,7 @@
 #include "testsupport/screenshot.h"
 #include "testsupport/testmain.h"
 #include "zurel/audio/audioexporter.h"
+#include "zurel/audio/audioformat.h"
 #include "zurel/model/project.h"
 
 #include <QDir>
@@ -283,7 +284,7 @@ void JourneyTest::checkSongExports(const Project& song)
 {
     // The song and its last note's release, then 2 s of tail.
     const double songSeconds = song.endBeat() * 60.0 / song.bpm;
-    const double tailSeconds = double(AudioExporter::kTailFrames) / AudioExporter::kSampleRate;
+    const double tailSeconds = double(audioformat::kTailFrames) / audioformat::kSampleRate;
     const soundfiles::FileInfo wav = soundfiles::read(journey::exportPath(
         QStringLiteral("Zurel"), journey::songName(), QStringLiteral(".wav")));
     const soundfiles::FileInfo mp3 = soundfiles::read(journey::exportPath(

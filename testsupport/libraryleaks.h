@@ -26,7 +26,9 @@ public:
     LibraryLeaksIgnored() { __lsan_disable(); }
     ~LibraryLeaksIgnored() { __lsan_enable(); }
 #else
-    LibraryLeaksIgnored() = default;
+    // Declared by the caller for its scope alone: user-provided, so no unused-variable warning.
+    LibraryLeaksIgnored() {}
+    ~LibraryLeaksIgnored() {}
 #endif
     LibraryLeaksIgnored(const LibraryLeaksIgnored&) = delete;
     LibraryLeaksIgnored& operator=(const LibraryLeaksIgnored&) = delete;

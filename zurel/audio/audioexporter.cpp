@@ -1,9 +1,11 @@
 #include "audioexporter.h"
 
 #include "audiodecoder.h"
+#include "channelplan.h"
 #include "mp3encoder.h"
-#include "playbackengine.h"
-#include "scheduledevent.h"
+#include "playbackschedule.h"
+#include "songrender/audibility.h"
+#include "songrender/songrender.h"
 #include "soundfontplayer.h"
 #include "voicetuner.h"
 
@@ -18,11 +20,12 @@
 
 namespace {
 
-constexpr int kNoteTrackLimit = 13;
-constexpr int kChordChannel = 15;
-constexpr double kShortestSoundingBeats = 0.05;
+using audioformat::kChannels;
+using audioformat::kMaxFrames;
+using audioformat::kSampleRate;
+using audioformat::kTailFrames;
+
 constexpr qint64 kRenderBlockFrames = 4096;
-constexpr int kChannels = 2;
 
 void setError(QString* error, const QString& text)
 {
@@ -42,37 +45,10 @@ qint64 truncFrames(double value)
     return qint64(value);
 }
 
-bool songHasSolo(const Project& project)
-{
-    return std::any_of(project.tracks.cbegin(), project.tracks.cend(),
-                       [](const Track& t) { return t.solo; })
-           || std::any_of(project.audioTracks.cbegin(), project.audioTracks.cend(),
-                          [](const AudioTrack& t) { return t.solo; });
-}
-
-bool audible(bool muted, bool solo, bool songSolo)
-{
-    return !muted && (!songSolo || solo);
-}
-
-// Adds a note-on and a note-off per note, each note sounding at least 0.05 beat; returns
-// the latest true end.
-double addNotes(QList<ScheduledEvent>& events, const QList<NoteEvent>& notes, int channel,
-                double end)
-{
-    for (const NoteEvent& note : notes) {
-        events.append({note.startBeat, true, channel, note.pitch, note.velocity});
-        events.append({note.startBeat + std::max(note.durationBeats, kShortestSoundingBeats),
-                       false, channel, note.pitch, 0});
-        end = std::max(end, note.startBeat + note.durationBeats);
-    }
-    return end;
-}
-
 // Linear interpolation to 44100 Hz; the neighbour past the last sample is the last sample.
 QList<float> resample(const QList<float>& mono, int rate)
 {
-    const double ratio = rate / double(AudioExporter::kSampleRate);
+    const double ratio = rate / double(kSampleRate);
     const qint64 count = qint64(std::floor(mono.size() / ratio)) - 1;
     QList<float> out;
     if (count <= 0)
@@ -98,8 +74,8 @@ void addClip(QList<float>& mix, qint64 frames, const QList<float>& mono, const A
         return;
     const qint64 start = truncFrames(clip.offsetBeats * framesPerBeat);
     const float gain = clip.gain * trackVolume;
-    const qint64 fadeIn = truncFrames(clip.fadeInSeconds * float(AudioExporter::kSampleRate));
-    const qint64 fadeOut = truncFrames(clip.fadeOutSeconds * float(AudioExporter::kSampleRate));
+    const qint64 fadeIn = truncFrames(clip.fadeInSeconds * float(kSampleRate));
+    const qint64 fadeOut = truncFrames(clip.fadeOutSeconds * float(kSampleRate));
     const qint64 first = std::max<qint64>(0, -start);
     const qint64 stop = std::min(len, frames - start);
     float* out = mix.data();
@@ -119,12 +95,7 @@ void addClip(QList<float>& mix, qint64 frames, const QList<float>& mono, const A
 
 double AudioExporter::framesPerBeat(int bpm)
 {
-    return 2646000.0 / std::max(bpm, 1);
-}
-
-double AudioExporter::maxSongBeats(int bpm)
-{
-    return double(kMaxMinutes) * std::max(bpm, 1);
+    return audioformat::framesPerBeat(bpm);
 }
 
 QString AudioExporter::clipFilePath(const QString& voiceFolder, const QString& audioFilePath)
@@ -145,13 +116,13 @@ QList<float> AudioExporter::renderVoiceMix(const Project& project, const QString
 {
     if (frames <= 0 || frames > kMaxFrames)
         return {};
-    QList<float> mix(frames * kChannels, 0.0f);
+    QList<float> voices(frames * kChannels, 0.0f);
     if (project.audioTracks.isEmpty())
-        return mix;
-    const bool solo = songHasSolo(project);
-    const double perBeat = framesPerBeat(project.bpm);
+        return voices;
+    const Audibility audibility(project, SongRenderOptions::SoloRule::NoteAndVoiceTracks);
+    const double perBeat = audioformat::framesPerBeat(project.bpm);
     for (const AudioTrack& track : project.audioTracks) {
-        if (!audible(track.muted, track.solo, solo))
+        if (!audibility.isHeard(track))
             continue;
         for (const AudioClip& clip : track.clips) {
             const QString path = clipFilePath(voiceFolder, clip.audioFilePath);
@@ -165,10 +136,10 @@ QList<float> AudioExporter::renderVoiceMix(const Project& project, const QString
                 mono = resample(mono, decoded.sampleRate);
             if (clip.tune.enabled)
                 mono = VoiceTuner::tune(mono, kSampleRate, project.keySignature, clip.tune);
-            addClip(mix, frames, mono, clip, track.volume, perBeat);
+            addClip(voices, frames, mono, clip, track.volume, perBeat);
         }
     }
-    return mix;
+    return voices;
 }
 
 QList<float> AudioExporter::renderFullMix(const Project& project, const QString& voiceFolder,
@@ -176,13 +147,13 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
                                           InstrumentLibrary* instruments,
                                           const QString& soundfontPath, QString* error)
 {
-    const double perBeat = framesPerBeat(project.bpm);
+    const double perBeat = audioformat::framesPerBeat(project.bpm);
     const auto tooLong = [perBeat](double beats) {
         return !(beats * perBeat <= double(kMaxFrames - kTailFrames));
     };
     const auto refuse = [error] {
         setError(error, tr("No pude exportar: la canción dura más de %n minutos.", nullptr,
-                           kMaxMinutes));
+                           audioformat::kMaxMinutes));
         return QList<float>();
     };
     // Decided before anything is rendered: a block of a billion beats must not make its
@@ -201,31 +172,18 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
         return {};
     }
 
-    const bool solo = songHasSolo(project);
-    QList<ScheduledEvent> events;
-    const int noteTracks = int(std::min<qsizetype>(project.tracks.size(), kNoteTrackLimit));
-    for (int ch = 0; ch < noteTracks; ++ch) {
-        const Track& track = project.tracks.at(ch);
-        // Muted tracks get their sound too: only their notes are left out.
-        PlaybackEngine::configureChannel(&player, instruments, ch, track.instrumentId);
-        player.setChannelVolume(ch, track.volume);
-        if (audible(track.muted, track.solo, solo))
-            end = addNotes(events, PlaybackEngine::renderTrackNotes(project, track, loops), ch,
-                           end);
-    }
-    if (!project.harmonyTrack.muted) {
-        player.selectGmProgram(kChordChannel, 0);
-        player.setChannelVolume(kChordChannel, project.harmonyTrack.volume);
-        // A chord of no length would otherwise sound until the end of the export.
-        end = addNotes(events, PlaybackEngine::renderHarmonyNotes(project), kChordChannel, end);
-    }
-    std::sort(events.begin(), events.end(), ScheduledEvent::lessThan);
+    SongRenderOptions options;
+    options.solo = SongRenderOptions::SoloRule::NoteAndVoiceTracks;
+    const RenderedSong song = songrender::render(project, loops, instruments, options);
+    channelplan::applySetup(player, instruments, song.events);
+    const QList<ScheduledEvent> events = PlaybackSchedule::fromSong(song).events;
+    end = std::max(end, song.endBeat);
 
     // A note may still ring past the blocks' end.
     if (tooLong(end))
         return refuse();
     const qint64 frames = qint64(end * perBeat) + kTailFrames;
-    QList<float> mix(frames * kChannels, 0.0f);
+    QList<float> stereo(frames * kChannels, 0.0f);
 
     auto frameOf = [&](double beat) {
         const double at = beat * perBeat;
@@ -249,7 +207,7 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
             ++next;
         }
         const int n = int(std::min(target - pos, kRenderBlockFrames));
-        if (!player.renderFloat(mix.data() + kChannels * pos, n)) {
+        if (!player.renderFloat(stereo.data() + kChannels * pos, n)) {
             setError(error, tr("No pude inicializar FluidSynth."));
             return {};
         }
@@ -257,11 +215,11 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
     }
 
     const QList<float> voice = renderVoiceMix(project, voiceFolder, frames);
-    float* out = mix.data();
+    float* out = stereo.data();
     const float* add = voice.constData();
-    for (qsizetype i = 0; i < mix.size(); ++i)
+    for (qsizetype i = 0; i < stereo.size(); ++i)
         out[i] = std::clamp(out[i] + add[i], -1.0f, 1.0f);
-    return mix;
+    return stereo;
 }
 
 bool AudioExporter::exportWav(const Project& project, const QString& voiceFolder,

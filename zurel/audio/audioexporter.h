@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audioformat.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
@@ -8,10 +10,11 @@ class InstrumentLibrary;
 class LoopLibrary;
 class Project;
 
-// The whole song rendered offline: the audible note tracks (the first 13) and the chords
-// through a private FluidSynth player, plus the voice tracks, written as WAV or MP3
-// (44100 Hz, stereo, 2 seconds after the last sound). Solo counts note and voice tracks
-// together; the chord track only follows its own mute. Runs on the calling thread.
+// The whole song rendered offline: the song render's events for the audible note tracks
+// (the first 13) and the chords through a private FluidSynth player, plus the voice tracks,
+// written as WAV or MP3 (audioformat.h, 2 seconds after the last sound). Solo counts note
+// and voice tracks together; the chord track only follows its own mute. Refused past
+// audioformat::kMaxMinutes. Runs on the calling thread.
 class AudioExporter
 {
     Q_DECLARE_TR_FUNCTIONS(AudioExporter)
@@ -19,17 +22,9 @@ class AudioExporter
 public:
     AudioExporter() = delete;
 
-    static constexpr int kSampleRate = 44100;
-    static constexpr qint64 kTailFrames = 88200;
-    // Longest song rendered; a wild file must not ask for more memory than a machine has.
-    static constexpr int kMaxMinutes = 30;
-    static constexpr qint64 kMaxFrames = qint64(kMaxMinutes) * 60 * kSampleRate + kTailFrames;
-
-    // 44100 * 60 over the tempo; a tempo below 1 counts as 1.
+    // The format's own names live in audioformat.h.
+    static constexpr int kSampleRate = audioformat::kSampleRate;
     static double framesPerBeat(int bpm);
-    // The beat kMaxMinutes into a song at that tempo: nothing at or after it is rendered or
-    // played, so a block stretched by a wild file cannot make endless notes.
-    static double maxSongBeats(int bpm);
 
     // Interleaved stereo, clamped to -1..1; empty on failure with the reason in `error`.
     // `loops` may be null (melody only); a General MIDI bank that does not load leaves the
@@ -38,7 +33,8 @@ public:
                                       const LoopLibrary* loops, InstrumentLibrary* instruments,
                                       const QString& soundfontPath, QString* error = nullptr);
     // The audible voice tracks from beat 0, `frames` stereo frames, unclamped. Clips that
-    // cannot be read are left out. Empty for 0 or fewer frames or more than kMaxFrames.
+    // cannot be read are left out. Empty for 0 or fewer frames or more than
+    // audioformat::kMaxFrames.
     static QList<float> renderVoiceMix(const Project& project, const QString& voiceFolder,
                                        qint64 frames);
     // 16-bit PCM WAV. The file appears only when complete; on failure any old file stays.

@@ -1,6 +1,7 @@
 #include "audiorecorder.h"
 
 #include "audiodecoder.h"
+#include "audioformat.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int kRequestedRate = 44100;
+constexpr int kRequestedRate = audioformat::kSampleRate;
 constexpr float kSampleScale = 3.0517578125e-05f; // 1 / 32768
 // Short capture periods: samples reach the take a few tens of milliseconds after they were
 // sung, and little is still on its way when the take stops.

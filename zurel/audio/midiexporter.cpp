@@ -1,75 +1,49 @@
 #include "midiexporter.h"
 
 #include "midifilewriter.h"
-#include "playbackengine.h"
+#include "songrender/songrender.h"
 
 #include "common/savefile.h"
-#include "zurel/content/instrumentlibrary.h"
 #include "zurel/model/project.h"
 
 #include <QIODevice>
 
-#include <algorithm>
-
 namespace {
-
-constexpr int kDrumChannel = 9;
-constexpr int kLastChannel = 15;
-
-// Melodic tracks take channels 0 to 8, then 10 to 15; all later ones share 15.
-int melodicChannel(int counter)
-{
-    return counter == kDrumChannel ? kDrumChannel + 1 : std::min(counter, kLastChannel);
-}
-
-int takeMelodicChannel(int& counter)
-{
-    const int channel = melodicChannel(counter);
-    counter = counter == kDrumChannel ? kDrumChannel + 2 : counter + 1;
-    return channel;
-}
-
-QByteArray conductorChunk(const Project& project)
-{
-    const QString name = project.name.isEmpty() ? QStringLiteral("Zurel") : project.name;
-    QList<MidiEvent> events;
-    events.append({0, midifile::trackName(name)});
-    events.append({0, midifile::tempo(project.bpm)});
-    events.append({0, midifile::timeSignature(project.timeSignature)});
-    return midifile::buildTrackChunk(events);
-}
 
 QByteArray buildFile(const Project& project, const LoopLibrary* loops,
                      const InstrumentLibrary* instruments)
 {
-    QList<QByteArray> chunks;
-    chunks.append(conductorChunk(project));
+    SongRenderOptions options;
+    options.channels = SongRenderOptions::Channels::MidiFile;
+    options.solo = SongRenderOptions::SoloRule::EveryTrack;
+    const RenderedSong song = songrender::render(project, loops, instruments, options);
 
-    int counter = 0;
-    for (const Track& track : project.tracks) {
-        const Instrument* instrument = instruments ? instruments->find(track.instrumentId)
-                                                   : nullptr;
-        const bool drums = instrument && instrument->category == InstrumentCategory::Percussion;
-        const int channel = drums ? kDrumChannel : takeMelodicChannel(counter);
-
-        QList<MidiEvent> events;
-        events.append({0, midifile::trackName(track.name)});
-        if (instrument && !drums)
-            events.append({0, midifile::programChange(
-                                  channel, instruments->effectiveGmProgram(*instrument))});
-        midifile::appendNotes(events, PlaybackEngine::renderTrackNotes(project, track, loops),
-                              channel);
-        chunks.append(midifile::buildTrackChunk(events));
+    // A chunk per part, each starting with its name: the conductor, the note tracks, the
+    // chords when the render has any.
+    const QString name = project.name.isEmpty() ? QStringLiteral("Zurel") : project.name;
+    QList<MidiEvent> conductor{{0, midifile::trackName(name)}};
+    QList<QList<MidiEvent>> tracks;
+    for (const Track& track : project.tracks)
+        tracks.append({{0, midifile::trackName(track.name)}});
+    QList<MidiEvent> chords{{0, midifile::trackName(QStringLiteral("Acordes"))}};
+    bool hasChords = false;
+    for (const SongEvent& event : song.events) {
+        if (event.part >= 0 && event.part < tracks.size()) {
+            midifile::appendEvent(tracks[event.part], event);
+        } else if (event.part == SongEvent::kChordPart) {
+            midifile::appendEvent(chords, event);
+            hasChords = true;
+        } else if (event.part == SongEvent::kSongPart) {
+            midifile::appendEvent(conductor, event);
+        }
     }
+    conductor.append({0, midifile::timeSignature(project.timeSignature)});
 
-    if (!project.harmonyTrack.isEmpty()) {
-        const int channel = melodicChannel(counter);
-        QList<MidiEvent> events;
-        events.append({0, midifile::trackName(QStringLiteral("Acordes"))});
-        events.append({0, midifile::programChange(channel, 0)});
-        midifile::appendNotes(events, PlaybackEngine::renderHarmonyNotes(project), channel);
-        chunks.append(midifile::buildTrackChunk(events));
-    }
+    QList<QByteArray> chunks{midifile::buildTrackChunk(conductor)};
+    for (const QList<MidiEvent>& track : tracks)
+        chunks.append(midifile::buildTrackChunk(track));
+    if (hasChords)
+        chunks.append(midifile::buildTrackChunk(chords));
 
     QByteArray file = midifile::header(int(chunks.size()));
     for (const QByteArray& chunk : chunks)

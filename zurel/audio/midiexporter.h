@@ -9,7 +9,7 @@ class Project;
 
 // Writes a song as a Standard MIDI File, format 1, 480 ticks per quarter note: a conductor
 // track, one track per note track (whatever its mute and solo) and, when the song has
-// chords, the track "Acordes". The notes are those live playback renders.
+// chords, the track "Acordes". The notes come from the song render, as live playback's do.
 class MidiExporter
 {
     Q_DECLARE_TR_FUNCTIONS(MidiExporter)

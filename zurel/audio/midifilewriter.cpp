@@ -1,5 +1,7 @@
 #include "midifilewriter.h"
 
+#include "songrender/songevent.h"
+
 #include "zurel/model/timesignature.h"
 
 #include <algorithm>
@@ -120,13 +122,35 @@ QByteArray noteOff(int channel, int key)
     return out;
 }
 
+void appendEvent(QList<MidiEvent>& events, const SongEvent& event)
+{
+    const qint64 tick = beatToTick(event.beat);
+    switch (event.kind) {
+    case SongEvent::Kind::NoteOn:
+        events.append({tick, noteOn(event.channel, event.key, event.velocity)});
+        break;
+    case SongEvent::Kind::NoteOff:
+        events.append({tick, noteOff(event.channel, event.key)});
+        break;
+    case SongEvent::Kind::Program:
+        events.append({tick, programChange(event.channel, event.program)});
+        break;
+    case SongEvent::Kind::Tempo:
+        events.append({tick, tempo(event.bpm)});
+        break;
+    case SongEvent::Kind::Instrument:
+    case SongEvent::Kind::DrumKit:
+    case SongEvent::Kind::Volume:
+        break;
+    }
+}
+
 void appendNotes(QList<MidiEvent>& events, const QList<NoteEvent>& notes, int channel)
 {
-    for (const NoteEvent& note : notes) {
-        const double length = std::max(note.durationBeats, kShortestNoteBeats);
-        events.append({beatToTick(note.startBeat), noteOn(channel, note.pitch, note.velocity)});
-        events.append({beatToTick(note.startBeat + length), noteOff(channel, note.pitch)});
-    }
+    QList<SongEvent> song;
+    songrender::appendNotes(song, notes, 0, channel);
+    for (const SongEvent& event : song)
+        appendEvent(events, event);
 }
 
 QByteArray buildTrackChunk(QList<MidiEvent> events)

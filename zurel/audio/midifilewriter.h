@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+struct SongEvent;
 struct TimeSignature;
 
 // One event of a Standard MIDI File track under construction: the absolute tick and the
@@ -21,7 +22,6 @@ struct MidiEvent
 namespace midifile {
 
 constexpr int kTicksPerQuarter = 480;
-constexpr double kShortestNoteBeats = 0.05;
 // Four VLQ bytes hold 28 bits.
 constexpr quint32 kMaxVariableLength = 0x0FFFFFFF;
 // The tempo message holds 24 bits.
@@ -45,7 +45,10 @@ QByteArray programChange(int channel, int program);
 QByteArray noteOn(int channel, int key, int velocity);
 QByteArray noteOff(int channel, int key);
 
-// Two events per note: the on, then the off at least 0.05 beat later.
+// A note, program change or tempo of a rendered song at its tick; the kinds a file does not
+// carry (a player's own sounds, volumes) add nothing.
+void appendEvent(QList<MidiEvent>& events, const SongEvent& event);
+// Two events per note: the on, then the off at least audioformat::kShortestNoteBeats later.
 void appendNotes(QList<MidiEvent>& events, const QList<NoteEvent>& notes, int channel);
 // Stable sort by tick, delta times, end of track; returns the whole "MTrk" chunk.
 QByteArray buildTrackChunk(QList<MidiEvent> events);

@@ -1,5 +1,6 @@
 #include "mp3encoder.h"
 
+#include "audioformat.h"
 #include "common/failurereason.h"
 
 #include <QIODevice>
@@ -12,8 +13,8 @@
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
+constexpr int kRate = audioformat::kSampleRate;
+constexpr int kChannels = audioformat::kChannels;
 constexpr int kKbps = 192;
 constexpr int kQuality = 5;
 constexpr int kChunkFrames = 8192;

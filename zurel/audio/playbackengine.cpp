@@ -1,12 +1,13 @@
 #include "playbackengine.h"
 
-#include "audioexporter.h"
+#include "audioformat.h"
 #include "channelplan.h"
 #include "playbackschedule.h"
 #include "previewscheduler.h"
+#include "songrender/harmonynotes.h"
+#include "songrender/tracknotes.h"
 #include "soundfontplayer.h"
 
-#include "common/saturatedint.h"
 #include "zurel/content/loopcontent.h"
 #include "zurel/model/project.h"
 
@@ -26,7 +27,9 @@ constexpr int kTickMsecs = 8;
 constexpr double kTolerance = 1e-9;
 constexpr double kShortestLoopBeats = 1e-6;
 constexpr int kChordPreviewMsecs = 600;
-constexpr qint64 kBytesPerFrame = 2 * qint64(sizeof(float));
+constexpr int kPreviewChannel = audioformat::kPreviewChannel;
+constexpr float kPreviewVolume = 0.9f;
+constexpr qint64 kBytesPerFrame = audioformat::kChannels * qint64(sizeof(float));
 
 } // namespace
 
@@ -38,7 +41,7 @@ PlaybackEngine::PlaybackEngine(SoundfontPlayer* player, LoopLibrary* loops,
     , m_instruments(instruments)
     , m_timer(new QTimer(this))
     , m_clock(std::make_unique<SteadyPlaybackClock>())
-    , m_previews(new PreviewScheduler(player, channelplan::kPreviewChannel, this))
+    , m_previews(new PreviewScheduler(player, kPreviewChannel, this))
 {
     m_timer->setInterval(kTickMsecs);
     m_timer->setTimerType(Qt::PreciseTimer);
@@ -58,6 +61,23 @@ void PlaybackEngine::setClock(std::unique_ptr<PlaybackClock> clock)
     if (!clock || m_playing)
         return;
     m_clock = std::move(clock);
+}
+
+QList<NoteEvent> PlaybackEngine::renderTrackNotes(const Project& project, const Track& track,
+                                                  const LoopLibrary* loops)
+{
+    return songrender::trackNotes(project, track, loops);
+}
+
+QList<NoteEvent> PlaybackEngine::renderHarmonyNotes(const Project& project)
+{
+    return songrender::harmonyNotes(project);
+}
+
+void PlaybackEngine::configureChannel(SoundfontPlayer* player, InstrumentLibrary* library,
+                                      int channel, const QString& instrumentId)
+{
+    channelplan::configureChannel(player, library, channel, instrumentId);
 }
 
 void PlaybackEngine::configureChannelForInstrument(int channel, const QString& instrumentId)
@@ -99,7 +119,7 @@ double PlaybackEngine::beatsPerSecond() const
 
 double PlaybackEngine::framesPerBeat() const
 {
-    return AudioExporter::framesPerBeat(m_project ? m_project->bpm : Project::kDefaultBpm);
+    return audioformat::framesPerBeat(m_project ? m_project->bpm : Project::kDefaultBpm);
 }
 
 double PlaybackEngine::currentBeat() const
@@ -265,7 +285,7 @@ void PlaybackEngine::onTick()
     emit playheadChanged(beat);
 
     // Nothing is scheduled past the longest song played, whatever its blocks say.
-    const bool pastLimit = !(beat < AudioExporter::maxSongBeats(m_project->bpm));
+    const bool pastLimit = !(beat < audioformat::maxSongBeats(m_project->bpm));
     const bool pastEnd = !m_loopEnabled && m_cursor >= m_schedule.size()
                          && beat > songEndBeat() + m_project->timeSignature.barLength();
     if (pastLimit || pastEnd)
@@ -274,8 +294,8 @@ void PlaybackEngine::onTick()
 
 void PlaybackEngine::setupPreviewChannel(const QString& instrumentId)
 {
-    configureChannel(m_player, m_instruments, channelplan::kPreviewChannel, instrumentId);
-    m_player->setChannelVolume(channelplan::kPreviewChannel, channelplan::kPreviewVolume);
+    configureChannel(m_player, m_instruments, kPreviewChannel, instrumentId);
+    m_player->setChannelVolume(kPreviewChannel, kPreviewVolume);
     m_previewInstrument = instrumentId;
 }
 
@@ -285,24 +305,24 @@ void PlaybackEngine::previewNoteOn(int key, const QString& instrumentId, int vel
         return;
     if (instrumentId != m_previewInstrument)
         setupPreviewChannel(instrumentId);
-    m_player->noteOn(channelplan::kPreviewChannel, key, velocity);
+    m_player->noteOn(kPreviewChannel, key, velocity);
 }
 
 void PlaybackEngine::previewNoteOff(int key)
 {
     if (m_player)
-        m_player->noteOff(channelplan::kPreviewChannel, key);
+        m_player->noteOff(kPreviewChannel, key);
 }
 
 void PlaybackEngine::previewChord(const QList<int>& pitches, int velocity)
 {
     if (!m_player || !m_player->hasSynth())
         return;
-    m_player->selectGmProgram(channelplan::kPreviewChannel, 0);
+    m_player->selectGmProgram(kPreviewChannel, 0);
     // The next keyboard preview must set its instrument up again.
     m_previewInstrument.clear();
     for (int pitch : pitches) {
-        m_player->noteOn(channelplan::kPreviewChannel, pitch, velocity);
+        m_player->noteOn(kPreviewChannel, pitch, velocity);
         m_previews->schedule(kChordPreviewMsecs, pitch, 0);
     }
 }
@@ -313,7 +333,7 @@ void PlaybackEngine::previewVariant(const LoopVariant& variant, const QString& i
     Q_UNUSED(beatsPerBar)
     if (!m_player || !m_player->hasSynth())
         return;
-    m_player->allNotesOff(channelplan::kPreviewChannel);
+    m_player->allNotesOff(kPreviewChannel);
     setupPreviewChannel(instrumentId);
     const double msPerBeat = 60000.0 / std::max(bpm, 1);
     // A later preview silences these notes but does not cancel what is still to come.
@@ -326,7 +346,7 @@ void PlaybackEngine::previewVariant(const LoopVariant& variant, const QString& i
 void PlaybackEngine::stopPreview()
 {
     if (m_player)
-        m_player->allNotesOff(channelplan::kPreviewChannel);
+        m_player->allNotesOff(kPreviewChannel);
 }
 
 void PlaybackEngine::startVoicePlayback(double fromBeat)
@@ -348,8 +368,8 @@ void PlaybackEngine::startVoicePlayback(double fromBeat)
         return;
 
     QAudioFormat format;
-    format.setSampleRate(AudioExporter::kSampleRate);
-    format.setChannelCount(2);
+    format.setSampleRate(audioformat::kSampleRate);
+    format.setChannelCount(audioformat::kChannels);
     format.setSampleFormat(QAudioFormat::Float);
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     // Nothing could be heard: the mix is not worth rendering.
@@ -357,8 +377,8 @@ void PlaybackEngine::startVoicePlayback(double fromBeat)
         return;
 
     const QByteArray mix = m_voiceMix.mix(*m_project, m_voiceFolder,
-                                          frames > double(AudioExporter::kMaxFrames)
-                                              ? AudioExporter::kMaxFrames + 1
+                                          frames > double(audioformat::kMaxFrames)
+                                              ? audioformat::kMaxFrames + 1
                                               : qint64(frames));
     if (mix.isEmpty())
         return;

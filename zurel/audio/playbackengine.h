@@ -27,8 +27,8 @@ struct Track;
 // metronome) driving the realtime player from an 8 ms timer, the previews on channel 13
 // and the voice tracks through the default audio output. GUI thread only.
 //
-// The static rendering functions are shared by live playback and every export, so a
-// track sounds the same wherever it is rendered.
+// The schedule comes from the song render (songrender/), as both exports' events do, so a
+// track sounds the same wherever it is rendered. The static functions forward there.
 class PlaybackEngine : public QObject
 {
     Q_OBJECT
@@ -39,18 +39,11 @@ public:
                    QObject* parent = nullptr);
     ~PlaybackEngine() override;
 
-    // Melody blocks, then loop blocks (the pattern repeated over the block, cut at its end,
-    // fitted to key and chords unless the layer is unpitched, humanized), as absolute-beat
-    // notes sorted by start. `loops` may be null: then only melody blocks sound. Mute, solo
-    // and volume are not looked at. Both renders leave out notes that would start at or
-    // after AudioExporter::maxSongBeats.
+    // Forwarders to where these rules live: songrender::trackNotes, songrender::harmonyNotes
+    // and channelplan::configureChannel.
     static QList<NoteEvent> renderTrackNotes(const Project& project, const Track& track,
                                              const LoopLibrary* loops);
-    // The chord track voiced at octave 4, velocity 72, sorted by start; mute not looked at.
     static QList<NoteEvent> renderHarmonyNotes(const Project& project);
-    // Gives a channel the sound of an instrument: its custom bank when that loads and
-    // selects, else the drum kit for percussion or its General MIDI program; an unknown
-    // id (or no library) plays program 0.
     static void configureChannel(SoundfontPlayer* player, InstrumentLibrary* library, int channel,
                                  const QString& instrumentId);
 
@@ -64,7 +57,7 @@ public:
     void setProject(Project* project);
     Project* project() const { return m_project; }
     // A negative beat plays from the stored playhead. Nothing without a song or a synth.
-    // Playback stops at AudioExporter::maxSongBeats, loop or not.
+    // Playback stops at audioformat::maxSongBeats, loop or not.
     void play(double fromBeat = -1);
     void pause();
     // Back to the loop start when the loop is on, else to 0.

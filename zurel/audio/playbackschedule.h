@@ -6,9 +6,11 @@
 
 class LoopLibrary;
 class Project;
+struct RenderedSong;
 
-// The sorted note events of one playback run: the audible note tracks (the first 13),
-// the chords and the metronome. Rebuilt whole at every start and reschedule.
+// The note events a player sends, sorted: those of one live playback run (the audible note
+// tracks of the first 13, the chords and the metronome), rebuilt whole at every start and
+// reschedule, or those of any rendered song.
 struct PlaybackSchedule
 {
     struct Options
@@ -21,7 +23,10 @@ struct PlaybackSchedule
     QList<ScheduledEvent> events; // in ScheduledEvent::lessThan order
     double endBeat = 0;           // the latest note end (true durations)
 
-    // An empty schedule without a project. `loops` may be null (melody only).
+    // Live playback's schedule: only the note tracks' solo counts. An empty schedule without
+    // a project. `loops` may be null (melody only).
     static PlaybackSchedule build(const Project* project, const LoopLibrary* loops,
                                   const Options& options);
+    // The notes of a rendered song; its set-up and tempo are left out.
+    static PlaybackSchedule fromSong(const RenderedSong& song);
 };

@@ -1,5 +1,7 @@
 #include "soundfontplayer.h"
 
+#include "audioformat.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 
@@ -10,7 +12,7 @@
 
 namespace {
 
-constexpr int kChannels = 16;
+constexpr int kChannels = audioformat::kMidiChannels;
 constexpr int kDrumBank = 128;
 constexpr int kVolumeController = 7;
 
@@ -57,7 +59,7 @@ SoundfontPlayer::SoundfontPlayer(Mode mode, QObject* parent)
     if (!m_fluid->settings)
         return;
     fluid_settings_t* settings = m_fluid->settings.get();
-    fluid_settings_setnum(settings, "synth.sample-rate", 44100.0);
+    fluid_settings_setnum(settings, "synth.sample-rate", double(audioformat::kSampleRate));
     fluid_settings_setint(settings, "synth.midi-channels", kChannels);
     fluid_settings_setnum(settings, "synth.gain", 0.6);
     m_fluid->synth.reset(new_fluid_synth(settings));

@@ -52,9 +52,3 @@ QByteArray VoiceMixCache::mix(const Project& project, const QString& voiceFolder
     m_key = std::move(key);
     return m_bytes;
 }
-
-void VoiceMixCache::clear()
-{
-    m_key.clear();
-    m_bytes.clear();
-}

@@ -16,7 +16,6 @@ public:
     QByteArray mix(const Project& project, const QString& voiceFolder, qint64 frames);
     // Renders done since construction; a cache hit adds none.
     int renderCount() const { return m_renders; }
-    void clear();
 
 private:
     QByteArray m_key;

@@ -46,6 +46,16 @@ QString writeBank(const QString& dir, const QString& fileName,
     return path;
 }
 
+NoteEvent note(int pitch, double start, double length, int velocity)
+{
+    NoteEvent n;
+    n.pitch = pitch;
+    n.startBeat = start;
+    n.durationBeats = length;
+    n.velocity = velocity;
+    return n;
+}
+
 QVector<float> render(SoundfontPlayer& player, int frames)
 {
     QVector<float> buffer(frames * 2, 0.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testsupport/tinysoundfont.h"
+#include "zurel/model/noteevent.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -40,6 +41,8 @@ double rms(const QVector<float>& stereo, int channel);
 double peak(const QVector<float>& stereo);
 // Zero-crossing estimate of the dominant frequency of one channel, in Hz.
 double frequency(const QVector<float>& stereo, int channel);
+
+NoteEvent note(int pitch, double start, double length, int velocity = 100);
 
 // Content packages and grooves for a LoopLibrary rooted in `root`.
 QJsonObject noteJson(int pitch, double startBeat, double durationBeats, int velocity = 100);

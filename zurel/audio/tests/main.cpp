@@ -5,12 +5,14 @@
 int runAudioDecoderTests(int argc, char** argv);
 int runAudioExportTests(int argc, char** argv);
 int runAudioRecorderTests(int argc, char** argv);
+int runExportedSongsTests(int argc, char** argv);
 int runMidiExportTests(int argc, char** argv);
 int runMidiFileTests(int argc, char** argv);
 int runNoteRenderingTests(int argc, char** argv);
 int runPlaybackEngineTests(int argc, char** argv);
 int runPlaybackScheduleTests(int argc, char** argv);
 int runShippedContentTests(int argc, char** argv);
+int runSongRenderTests(int argc, char** argv);
 int runSoundfontPlayerTests(int argc, char** argv);
 int runVoicePlaybackTests(int argc, char** argv);
 int runVoiceTuningTests(int argc, char** argv);
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
     return testsupport::runTestSuites<QCoreApplication>(argc, argv, {
         runSoundfontPlayerTests,
         runNoteRenderingTests,
+        runSongRenderTests,
         runPlaybackScheduleTests,
         runPlaybackEngineTests,
         runMidiFileTests,
@@ -30,6 +33,7 @@ int main(int argc, char** argv)
         runAudioDecoderTests,
         runVoiceTuningTests,
         runAudioExportTests,
+        runExportedSongsTests,
         runAudioRecorderTests,
         runVoicePlaybackTests,
     });

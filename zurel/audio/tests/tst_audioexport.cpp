@@ -438,7 +438,7 @@ void AudioExportTest::renderVoiceMix_TrimFadeAndEdges()
     Project song;
     song.audioTracks.append(voiceTrack(clip(name, 0)));
     QVERIFY(AudioExporter::renderVoiceMix(song, m_dir->path(), 0).isEmpty());
-    QVERIFY(AudioExporter::renderVoiceMix(song, m_dir->path(), AudioExporter::kMaxFrames + 1)
+    QVERIFY(AudioExporter::renderVoiceMix(song, m_dir->path(), audioformat::kMaxFrames + 1)
                 .isEmpty());
     QCOMPARE(AudioExporter::renderVoiceMix(Project(), m_dir->path(), 10),
              QList<float>(20, 0.0f));

@@ -1,23 +1,17 @@
+#include "audiofixtures.h"
+
 #include "zurel/audio/midifilewriter.h"
 #include "zurel/model/timesignature.h"
 
 #include <QTest>
+
+using audiofixtures::note;
 
 namespace {
 
 QByteArray hex(const char* text)
 {
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
-
-NoteEvent note(int pitch, double start, double length, int velocity)
-{
-    NoteEvent n;
-    n.pitch = pitch;
-    n.startBeat = start;
-    n.durationBeats = length;
-    n.velocity = velocity;
-    return n;
 }
 
 // The data of a track chunk, after "MTrk" and its length, checking the length on the way.

@@ -45,16 +45,6 @@ Track plainTrack()
     return track;
 }
 
-NoteEvent note(int pitch, double start, double length, int velocity = 100)
-{
-    NoteEvent n;
-    n.pitch = pitch;
-    n.startBeat = start;
-    n.durationBeats = length;
-    n.velocity = velocity;
-    return n;
-}
-
 QString describe(const QList<NoteEvent>& notes)
 {
     QStringList parts;

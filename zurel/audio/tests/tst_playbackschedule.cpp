@@ -1,5 +1,6 @@
 #include "audiofixtures.h"
 
+#include "zurel/audio/audioformat.h"
 #include "zurel/audio/channelplan.h"
 #include "zurel/audio/playbackschedule.h"
 #include "zurel/audio/soundfontplayer.h"
@@ -211,8 +212,8 @@ void PlaybackScheduleTest::build_Chords_SoloNeverSilencesThem()
     song.harmonyTrack.ensureBlockForBar(1).events.append(chord);
 
     const PlaybackSchedule schedule = PlaybackSchedule::build(&song, nullptr, {});
-    QCOMPARE(channelsOf(schedule), (QList<int>{1, channelplan::kChordChannel}));
-    const QList<ScheduledEvent> chords = onChannel(schedule, channelplan::kChordChannel);
+    QCOMPARE(channelsOf(schedule), (QList<int>{1, audioformat::kChordChannel}));
+    const QList<ScheduledEvent> chords = onChannel(schedule, audioformat::kChordChannel);
     QCOMPARE(chords.size(), 6); // a triad
     QCOMPARE(chords.first().beat, 4.0);
     QCOMPARE(chords.first().velocity, 72);
@@ -280,7 +281,7 @@ void PlaybackScheduleTest::metronome_ReachesLoopEndAndSongEnd_NotPastThirtyMinut
     auto lastClick = [&song](const PlaybackSchedule::Options& options) {
         double last = -1;
         for (const ScheduledEvent& e : PlaybackSchedule::build(&song, nullptr, options).events) {
-            if (e.channel == channelplan::kMetronomeChannel && e.noteOn)
+            if (e.channel == audioformat::kMetronomeChannel && e.noteOn)
                 last = e.beat;
         }
         return last;

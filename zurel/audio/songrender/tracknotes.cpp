@@ -1,12 +1,8 @@
-#include "playbackengine.h"
+#include "tracknotes.h"
 
-#include "audioexporter.h"
-#include "soundfontplayer.h"
-
-#include "zurel/content/instrumentlibrary.h"
+#include "zurel/audio/audioformat.h"
 #include "zurel/content/looplibrary.h"
 #include "zurel/model/chordmapper.h"
-#include "zurel/model/chordvoicer.h"
 #include "zurel/model/humanizer.h"
 #include "zurel/model/project.h"
 
@@ -16,8 +12,6 @@
 namespace {
 
 constexpr double kTolerance = 1e-9;
-constexpr int kChordVelocity = 72;
-constexpr int kChordOctave = 4;
 
 void sortByStart(QList<NoteEvent>& notes)
 {
@@ -55,7 +49,7 @@ QList<NoteEvent> renderLoopBlock(const Project& project, const Track& track,
         return {};
 
     const bool pitched = !layer || layer->pitched;
-    const double limit = AudioExporter::maxSongBeats(project.bpm);
+    const double limit = audioformat::maxSongBeats(project.bpm);
     QList<NoteEvent> notes;
     // Offsets are multiples, not a running sum, so a long block cannot stall on rounding.
     for (qint64 repeat = 0;; ++repeat) {
@@ -89,11 +83,12 @@ QList<NoteEvent> renderLoopBlock(const Project& project, const Track& track,
 
 } // namespace
 
-QList<NoteEvent> PlaybackEngine::renderTrackNotes(const Project& project, const Track& track,
-                                                  const LoopLibrary* loops)
+namespace songrender {
+
+QList<NoteEvent> trackNotes(const Project& project, const Track& track, const LoopLibrary* loops)
 {
     const double barLength = project.timeSignature.barLength();
-    const double limit = AudioExporter::maxSongBeats(project.bpm);
+    const double limit = audioformat::maxSongBeats(project.bpm);
 
     QList<NoteEvent> melody;
     for (const MelodyBlock& block : track.melodyBlocks) {
@@ -116,52 +111,4 @@ QList<NoteEvent> PlaybackEngine::renderTrackNotes(const Project& project, const 
     return result;
 }
 
-QList<NoteEvent> PlaybackEngine::renderHarmonyNotes(const Project& project)
-{
-    const double barLength = project.timeSignature.barLength();
-    const double limit = AudioExporter::maxSongBeats(project.bpm);
-    QList<NoteEvent> result;
-    for (const HarmonyBlock& block : project.harmonyTrack.blocks) {
-        for (const HarmonyDegreeEvent& event : block.events) {
-            if (!(block.barIndex * barLength + event.startBeat < limit))
-                continue;
-            const QList<int> pitches = ChordVoicer::chordPitches(
-                project.keySignature, event.degree, event.extension, kChordOctave);
-            for (int pitch : pitches) {
-                NoteEvent note;
-                note.pitch = pitch;
-                note.startBeat = block.barIndex * barLength + event.startBeat;
-                note.durationBeats = event.durationBeats;
-                note.velocity = kChordVelocity;
-                result.append(note);
-            }
-        }
-    }
-    sortByStart(result);
-    return result;
-}
-
-void PlaybackEngine::configureChannel(SoundfontPlayer* player, InstrumentLibrary* library,
-                                      int channel, const QString& instrumentId)
-{
-    if (!player)
-        return;
-    const Instrument* instrument = library ? library->find(instrumentId) : nullptr;
-    if (!instrument) {
-        player->selectGmProgram(channel, 0);
-        return;
-    }
-    // Copied: loading a bank must not depend on the library's list staying put.
-    const Instrument chosen = *instrument;
-    if (chosen.source == InstrumentSource::CustomRecordedBank
-        && library->customBankAvailable(chosen)) {
-        if (!player->instrumentBankLoaded(chosen.id))
-            player->loadInstrumentBank(chosen.id, library->customBankAbsolutePath(chosen));
-        if (player->selectInstrumentBank(channel, chosen.id))
-            return;
-    }
-    if (chosen.category == InstrumentCategory::Percussion)
-        player->selectGmDrums(channel);
-    else
-        player->selectGmProgram(channel, library->effectiveGmProgram(chosen));
-}
+} // namespace songrender
