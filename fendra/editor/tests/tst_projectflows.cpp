@@ -32,9 +32,9 @@ namespace {
 
 const QRegularExpression kMiCasaId(QStringLiteral("^mi-casa-[0-9a-f]{8}$"));
 
-LocalStorageProvider& localStore(MainWindow& w)
+LocalStorageProvider& localStore(const WindowFixture& f)
 {
-    return *static_cast<LocalStorageProvider*>(w.storage);
+    return f.store();
 }
 
 QPushButton* buttonWithText(QWidget* parent, const QString& text)
@@ -88,19 +88,19 @@ void TestProjectFlows::save_trimsTheNameAndSecondSaveAsksNothing()
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Mi casa — Fendra"));
     QCOMPARE(f.statusMessage(), QStringLiteral("Proyecto guardado."));
     QVERIFY(!f.window->dirty);
-    const QString file = localStore(*f.window).projectDir(id) + QStringLiteral("/project.json");
+    const QString file = localStore(f).projectDir(id) + QStringLiteral("/project.json");
     QFile stored(file);
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(QJsonDocument::fromJson(stored.readAll()).object().value("projectName").toString(),
              QStringLiteral("Mi casa"));
     stored.close();
-    QVERIFY(QFileInfo::exists(localStore(*f.window).projectDir(id) + QStringLiteral("/thumbnail.png")));
+    QVERIFY(QFileInfo::exists(localStore(f).projectDir(id) + QStringLiteral("/thumbnail.png")));
 
     // A second save writes the same folder without a question (no driver: one would fail)
     f.addRectangle(QRectF(200, 10, 100, 100));
     f.window->saveProject();
     QCOMPARE(f.window->projectId, id);
-    QCOMPARE(QDir(localStore(*f.window).root).entryList({QStringLiteral("mi-casa-*")}).size(), 1);
+    QCOMPARE(QDir(localStore(f).root).entryList({QStringLiteral("mi-casa-*")}).size(), 1);
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(QJsonDocument::fromJson(stored.readAll()).object().value("shapes").toArray().size(), 2);
 }
@@ -263,7 +263,7 @@ void TestProjectFlows::open_damagedSaysWhyAndKeepsTheDrawing()
     // Given a drawing on the canvas and a stored project whose file got damaged
     WindowFixture f;
     f.addRectangle(QRectF(10, 10, 100, 100));
-    const QString file = localStore(*f.window).projectDir(QStringLiteral("mi-casa-8d7d0e9b"))
+    const QString file = localStore(f).projectDir(QStringLiteral("mi-casa-8d7d0e9b"))
                          + QStringLiteral("/project.json");
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
     QFile damaged(file);
