@@ -6,7 +6,6 @@
 #include "fendra/editor/editcommands.h"
 #include "fendra/editor/panelslot.h"
 #include "fendra/editor/projectflows.h"
-#include "fendra/editor/selectiontool.h"
 #include "fendra/editor/stylepanel.h"
 #include "fendra/editor/toolselector.h"
 #include "fendra/editor/vectorcanvas.h"
@@ -120,7 +119,7 @@ MainWindow::MainWindow(ProjectStorageProvider& storage, QWidget* parent)
     : QMainWindow(parent),
       session(new DrawingSession(this)),
       document(session->document()),
-      canvas(new VectorCanvas(document, this)),
+      canvas(new VectorCanvas(session, this)),
       undoStack(session->undoStack()),
       storage(&storage),
       commands(new EditCommands(session, canvas, this)),
@@ -144,12 +143,6 @@ MainWindow::MainWindow(ProjectStorageProvider& storage, QWidget* parent)
     buildDocks();
     buildStatusBar();
 
-    connect(canvas, &VectorCanvas::editPerformed, session, &DrawingSession::recordCanvasEdit);
-    connect(session, &DrawingSession::aboutToReplaceShapes, canvas, [this] {
-        if (SelectionTool* tool = canvas->selectionTool())
-            tool->deactivate();
-        canvas->viewport()->update();
-    });
     connect(session, &DrawingSession::stateChanged, this, &MainWindow::showSessionState);
     connect(document->scene(), &QGraphicsScene::selectionChanged, selectionSyncTimer,
             qOverload<>(&QTimer::start));

@@ -2,7 +2,8 @@
 // the anchor gestures that start on press and double-click, and their overlay.
 #include "fendra/editor/selectiontool.h"
 
-#include "fendra/editor/vectorcanvas.h"
+#include "fendra/editor/tool.h"
+#include "fendra/editor/toolcontext.h"
 
 #include "fendra/document/pathshape.h"
 #include "fendra/document/vectordocument.h"
@@ -81,7 +82,7 @@ QPointF SelectionTool::radiusHandleScenePos(int i) const
 {
     const AnchorPoint& anchor = editPath->anchors.at(i);
     const QPointF direction = cornerDirection(i);
-    const double offset = anchor.radius / 2.0 + pixels(kRadiusHandleOffsetPx);
+    const double offset = anchor.radius / 2.0 + sceneUnits(kRadiusHandleOffsetPx);
     return editPath->sceneTransform().map(anchor.pos + direction * offset);
 }
 
@@ -91,7 +92,7 @@ void SelectionTool::deleteActiveAnchor()
         return;
     editPath->removeAnchor(activeAnchor);
     activeAnchor = -1;
-    emit canvas->editPerformed();
+    recordEdit();
 }
 
 void SelectionTool::pressWhileEditing(const QPointF& p)
@@ -132,7 +133,7 @@ void SelectionTool::doubleClickWhileEditing(const QPointF& p)
     if (i != -1) {
         editPath->toggleAnchorType(i);
         activeAnchor = i;
-        emit canvas->editPerformed();
+        recordEdit();
         return;
     }
     QPointF q;
@@ -145,7 +146,7 @@ void SelectionTool::doubleClickWhileEditing(const QPointF& p)
         const int index = editPath->insertAnchor(segment, t);
         if (index >= 0) {
             activeAnchor = index;
-            emit canvas->editPerformed();
+            recordEdit();
         }
         return;
     }
@@ -154,7 +155,7 @@ void SelectionTool::doubleClickWhileEditing(const QPointF& p)
 
 void SelectionTool::drawAnchorOverlay(QPainter* painter) const
 {
-    const double h = pixels(kHandleSizePx);
+    const double h = sceneUnits(kHandleSizePx);
     const QTransform t = editPath->sceneTransform();
     painter->setPen(accentPen());
     painter->setBrush(Qt::NoBrush);

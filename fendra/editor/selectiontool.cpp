@@ -1,6 +1,8 @@
 #include "fendra/editor/selectiontool.h"
 
-#include "fendra/editor/vectorcanvas.h"
+#include "fendra/editor/tool.h"
+#include "fendra/editor/toolcontext.h"
+#include "fendra/editor/toolview.h"
 
 #include "fendra/document/pathshape.h"
 #include "fendra/document/textshape.h"
@@ -41,7 +43,7 @@ bool hasExtent(const QRectF& r)
 
 double SelectionTool::hitRadius() const
 {
-    return pixels(kHitRadiusPx);
+    return sceneUnits(kHitRadiusPx);
 }
 
 QList<QPointF> SelectionTool::scaleHandles(const QRectF& r) const
@@ -55,14 +57,14 @@ QList<QPointF> SelectionTool::scaleHandles(const QRectF& r) const
 
 QPointF SelectionTool::rotateHandle(const QRectF& r) const
 {
-    return QPointF(r.left() + r.width() / 2.0, r.top() - pixels(kRotateOffsetPx));
+    return QPointF(r.left() + r.width() / 2.0, r.top() - sceneUnits(kRotateOffsetPx));
 }
 
 QRectF SelectionTool::selectionRect() const
 {
     // The scene's selected items, not the document's z-sorted list: the union does not
     // depend on the order, and this runs on every paint.
-    const QList<QGraphicsItem*> selected = canvas->document->scene()->selectedItems();
+    const QList<QGraphicsItem*> selected = context.document->scene()->selectedItems();
     bool any = false;
     double left = std::numeric_limits<double>::max();
     double top = left;
@@ -88,14 +90,14 @@ QRectF SelectionTool::selectionRect() const
 void SelectionTool::expandSelectionToGroups()
 {
     QSet<int> groups;
-    const QList<VectorShape*> selected = canvas->document->selectedShapes();
+    const QList<VectorShape*> selected = context.document->selectedShapes();
     for (const VectorShape* shape : selected) {
         if (shape->groupId != 0)
             groups.insert(shape->groupId);
     }
     if (groups.isEmpty())
         return;
-    const QList<VectorShape*> all = canvas->document->shapes();
+    const QList<VectorShape*> all = context.document->shapes();
     for (VectorShape* shape : all) {
         if (groups.contains(shape->groupId))
             shape->setSelected(true);
@@ -105,7 +107,7 @@ void SelectionTool::expandSelectionToGroups()
 void SelectionTool::rememberInitial()
 {
     states.clear();
-    const QList<VectorShape*> selected = canvas->document->selectedShapes();
+    const QList<VectorShape*> selected = context.document->selectedShapes();
     for (VectorShape* shape : selected)
         states.append({shape, shape->transform()});
     initialRect = selectionRect();
@@ -120,7 +122,7 @@ void SelectionTool::applySceneTransform(const QTransform& transform)
 VectorShape* SelectionTool::topShapeAt(const QPointF& p) const
 {
     const QList<QGraphicsItem*> items =
-        canvas->document->scene()->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder);
+        context.document->scene()->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder);
     for (QGraphicsItem* item : items) {
         if (auto* shape = dynamic_cast<VectorShape*>(item))
             return shape;
@@ -173,7 +175,7 @@ void SelectionTool::mousePress(QMouseEvent* event, const QPointF& p)
         }
     }
 
-    QGraphicsScene* scene = canvas->document->scene();
+    QGraphicsScene* scene = context.document->scene();
     if (VectorShape* shape = topShapeAt(p)) {
         if (!shiftHeld) {
             // A selected shape keeps the others, so a selection is dragged by any member.
@@ -197,7 +199,7 @@ void SelectionTool::mousePress(QMouseEvent* event, const QPointF& p)
 
 void SelectionTool::mouseMove(QMouseEvent*, const QPointF& p)
 {
-    if (distance(pressPos, p) > pixels(kMoveThresholdPx))
+    if (distance(pressPos, p) > sceneUnits(kMoveThresholdPx))
         moved = true;
 
     switch (mode) {
@@ -263,7 +265,7 @@ void SelectionTool::mouseMove(QMouseEvent*, const QPointF& p)
         const QPointF u = cornerDirection(activeAnchor);
         const QPointF v = q - anchor.pos;
         const double d = v.x() * u.x() + v.y() * u.y();
-        const double radius = std::min(std::max(2.0 * (d - pixels(14.0)), 0.0), 500.0);
+        const double radius = std::min(std::max(2.0 * (d - sceneUnits(14.0)), 0.0), 500.0);
         anchor.radius = std::isnan(radius) ? 0.0f : float(radius);
         editPath->invalidateGeometry();
         break;
@@ -280,7 +282,7 @@ void SelectionTool::mouseRelease(QMouseEvent* event, const QPointF&)
     switch (mode) {
     case RubberBand: {
         const QList<QGraphicsItem*> items =
-            canvas->document->scene()->items(band, Qt::IntersectsItemShape);
+            context.document->scene()->items(band, Qt::IntersectsItemShape);
         for (QGraphicsItem* item : items) {
             if (auto* shape = dynamic_cast<VectorShape*>(item))
                 shape->setSelected(true);
@@ -298,7 +300,7 @@ void SelectionTool::mouseRelease(QMouseEvent* event, const QPointF&)
     case CornerRadius:
         // One undo step per gesture, and none for a click that never moved.
         if (moved)
-            emit canvas->editPerformed();
+            recordEdit();
         break;
     case Idle:
         break;
@@ -316,14 +318,14 @@ void SelectionTool::mouseDoubleClick(QMouseEvent* event, const QPointF& p)
         return;
     }
     const QList<QGraphicsItem*> items =
-        canvas->document->scene()->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder);
+        context.document->scene()->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder);
     for (QGraphicsItem* item : items) {
         if (auto* text = dynamic_cast<TextShape*>(item)) {
-            canvas->editTextShape(text);
+            context.view->editTextShape(text);
             return;
         }
         if (auto* path = dynamic_cast<PathShape*>(item)) {
-            canvas->document->scene()->clearSelection();
+            context.document->scene()->clearSelection();
             path->setSelected(true);
             activeAnchor = -1;
             editPath = path;
@@ -367,7 +369,7 @@ void SelectionTool::drawSelectionOverlay(QPainter* painter) const
     const QRectF r = selectionRect();
     if (!hasExtent(r))
         return;
-    const double h = pixels(kHandleSizePx);
+    const double h = sceneUnits(kHandleSizePx);
     painter->setPen(accentPen(Qt::DashLine));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(r);
