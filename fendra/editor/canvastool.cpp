@@ -3,7 +3,6 @@
 #include "fendra/editor/drawingsession.h"
 #include "fendra/editor/tool.h"
 #include "fendra/editor/toolcontext.h"
-#include "fendra/editor/toolview.h"
 
 #include "fendra/document/vectordocument.h"
 #include "fendra/document/vectorshape.h"
@@ -31,11 +30,6 @@ QPen CanvasTool::accentPen(Qt::PenStyle style)
     QPen pen(QBrush(kAccentColor), 0, style, Qt::SquareCap, Qt::BevelJoin);
     pen.setCosmetic(true);
     return pen;
-}
-
-double CanvasTool::sceneUnits(double screenPixels) const
-{
-    return screenPixels / context.view->viewScale();
 }
 
 void CanvasTool::addNewShape(VectorShape* shape, const ShapeStyle& style)

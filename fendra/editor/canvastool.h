@@ -35,11 +35,10 @@ public:
     // Scene coordinates; the painter state is saved and restored around the call.
     virtual void drawOverlay(QPainter* painter);
 
-protected:
     // The cosmetic 1-pixel accent pen of every overlay.
     static QPen accentPen(Qt::PenStyle style = Qt::SolidLine);
-    // Screen pixels in scene units at the current zoom.
-    double sceneUnits(double screenPixels) const;
+
+protected:
     // Gives the shape the style, hands it to the document, makes it the only selected
     // shape. The caller records the edit.
     void addNewShape(VectorShape* shape, const ShapeStyle& style);

@@ -56,9 +56,9 @@ void PencilTool::commitStroke()
         return;
     }
     const bool closed =
-        QLineF(points.first(), points.last()).length() < sceneUnits(kCloseDistancePx)
+        QLineF(points.first(), points.last()).length() < context.sceneUnits(kCloseDistancePx)
         && n >= kMinClosedSamples;
-    QList<QPointF> kept = freehand::simplify(points, sceneUnits(context.pencilTolerance));
+    QList<QPointF> kept = freehand::simplify(points, context.sceneUnits(context.pencilTolerance));
     // The last point of a closed stroke lies on top of the first.
     if (closed && kept.size() >= 3)
         kept.removeLast();

@@ -50,7 +50,7 @@ void PenTool::mouseMove(QMouseEvent*, const QPointF& p)
         return;
     AnchorPoint& last = pendingAnchors.last();
     const QPointF d = p - last.pos;
-    if (QLineF(QPointF(), d).length() > sceneUnits(kDragThresholdPx)) {
+    if (QLineF(QPointF(), d).length() > context.sceneUnits(kDragThresholdPx)) {
         last.type = SmoothAnchor;
         last.handleOut = d;
         last.handleIn = -d;
@@ -96,7 +96,7 @@ void PenTool::cancel()
 bool PenTool::nearFirstAnchor(const QPointF& p) const
 {
     return pendingAnchors.size() >= 2
-           && QLineF(p, pendingAnchors.first().pos).length() < sceneUnits(kCloseRadiusPx);
+           && QLineF(p, pendingAnchors.first().pos).length() < context.sceneUnits(kCloseRadiusPx);
 }
 
 void PenTool::finish(bool closed)
@@ -117,7 +117,7 @@ void PenTool::drawOverlay(QPainter* painter)
 {
     if (pendingAnchors.isEmpty())
         return;
-    const double r = sceneUnits(kMarkerRadiusPx);
+    const double r = context.sceneUnits(kMarkerRadiusPx);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(accentPen());
     painter->setBrush(Qt::NoBrush);
@@ -138,7 +138,7 @@ void PenTool::drawOverlay(QPainter* painter)
 
     const bool closeShown =
         hasHover && pendingAnchors.size() >= 2
-        && QLineF(hoverPos, pendingAnchors.first().pos).length() <= sceneUnits(kCloseRadiusPx);
+        && QLineF(hoverPos, pendingAnchors.first().pos).length() <= context.sceneUnits(kCloseRadiusPx);
     for (int i = 0; i < pendingAnchors.size(); ++i) {
         const AnchorPoint& anchor = pendingAnchors.at(i);
         if (anchor.type == SmoothAnchor) {

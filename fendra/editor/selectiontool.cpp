@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr double kHitRadiusPx = 8.0;
 constexpr double kRotateOffsetPx = 26.0;
 constexpr double kMoveThresholdPx = 0.5;
 constexpr double kHandleSizePx = 7.0;
@@ -41,11 +40,6 @@ bool hasExtent(const QRectF& r)
 
 } // namespace
 
-double SelectionTool::hitRadius() const
-{
-    return sceneUnits(kHitRadiusPx);
-}
-
 QList<QPointF> SelectionTool::scaleHandles(const QRectF& r) const
 {
     const double cx = r.left() + r.width() / 2.0;
@@ -57,7 +51,7 @@ QList<QPointF> SelectionTool::scaleHandles(const QRectF& r) const
 
 QPointF SelectionTool::rotateHandle(const QRectF& r) const
 {
-    return QPointF(r.left() + r.width() / 2.0, r.top() - sceneUnits(kRotateOffsetPx));
+    return QPointF(r.left() + r.width() / 2.0, r.top() - context.sceneUnits(kRotateOffsetPx));
 }
 
 QRectF SelectionTool::selectionRect() const
@@ -140,8 +134,7 @@ void SelectionTool::deactivate()
 
 void SelectionTool::endAnchorEditing()
 {
-    editPath = nullptr;
-    activeAnchor = -1;
+    anchors.endEditing();
     mode = Idle;
 }
 
@@ -152,8 +145,17 @@ void SelectionTool::mousePress(QMouseEvent* event, const QPointF& p)
     moved = false;
     pressPos = p;
     shiftHeld = event->modifiers() & Qt::ShiftModifier;
-    if (editPath) {
-        pressWhileEditing(p);
+    if (anchors.isEditing()) {
+        switch (anchors.press(p)) {
+        case AnchorEditor::Grip::Anchor: mode = MoveAnchor; break;
+        case AnchorEditor::Grip::HandleIn: mode = MoveHandleIn; break;
+        case AnchorEditor::Grip::HandleOut: mode = MoveHandleOut; break;
+        case AnchorEditor::Grip::CornerRadius: mode = CornerRadius; break;
+        case AnchorEditor::Grip::None:
+            if (!anchors.isEditing())
+                mode = Idle;
+            break;
+        }
         return;
     }
 
@@ -199,7 +201,7 @@ void SelectionTool::mousePress(QMouseEvent* event, const QPointF& p)
 
 void SelectionTool::mouseMove(QMouseEvent*, const QPointF& p)
 {
-    if (distance(pressPos, p) > sceneUnits(kMoveThresholdPx))
+    if (distance(pressPos, p) > context.sceneUnits(kMoveThresholdPx))
         moved = true;
 
     switch (mode) {
@@ -239,37 +241,18 @@ void SelectionTool::mouseMove(QMouseEvent*, const QPointF& p)
         applySceneTransform(t);
         break;
     }
-    case MoveAnchor: {
-        QPointF q;
-        if (!hasActiveAnchor() || !toEditItem(p, &q))
-            break;
-        editPath->anchors[activeAnchor].pos = q;
-        editPath->invalidateGeometry();
+    case MoveAnchor:
+        anchors.drag(AnchorEditor::Grip::Anchor, p);
         break;
-    }
     case MoveHandleIn:
-    case MoveHandleOut: {
-        QPointF q;
-        if (!hasActiveAnchor() || !toEditItem(p, &q))
-            break;
-        AnchorPoint& anchor = editPath->anchors[activeAnchor];
-        (mode == MoveHandleIn ? anchor.handleIn : anchor.handleOut) = q - anchor.pos;
-        editPath->invalidateGeometry();
+        anchors.drag(AnchorEditor::Grip::HandleIn, p);
         break;
-    }
-    case CornerRadius: {
-        QPointF q;
-        if (!hasActiveAnchor() || !toEditItem(p, &q))
-            break;
-        AnchorPoint& anchor = editPath->anchors[activeAnchor];
-        const QPointF u = cornerDirection(activeAnchor);
-        const QPointF v = q - anchor.pos;
-        const double d = v.x() * u.x() + v.y() * u.y();
-        const double radius = std::min(std::max(2.0 * (d - sceneUnits(14.0)), 0.0), 500.0);
-        anchor.radius = std::isnan(radius) ? 0.0f : float(radius);
-        editPath->invalidateGeometry();
+    case MoveHandleOut:
+        anchors.drag(AnchorEditor::Grip::HandleOut, p);
         break;
-    }
+    case CornerRadius:
+        anchors.drag(AnchorEditor::Grip::CornerRadius, p);
+        break;
     case Idle:
         break;
     }
@@ -313,8 +296,10 @@ void SelectionTool::mouseDoubleClick(QMouseEvent* event, const QPointF& p)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (editPath) {
-        doubleClickWhileEditing(p);
+    if (anchors.isEditing()) {
+        anchors.doubleClick(p);
+        if (!anchors.isEditing())
+            mode = Idle;
         return;
     }
     const QList<QGraphicsItem*> items =
@@ -327,8 +312,7 @@ void SelectionTool::mouseDoubleClick(QMouseEvent* event, const QPointF& p)
         if (auto* path = dynamic_cast<PathShape*>(item)) {
             context.document->scene()->clearSelection();
             path->setSelected(true);
-            activeAnchor = -1;
-            editPath = path;
+            anchors.beginEditing(path);
             return;
         }
     }
@@ -336,13 +320,13 @@ void SelectionTool::mouseDoubleClick(QMouseEvent* event, const QPointF& p)
 
 void SelectionTool::keyPress(QKeyEvent* event)
 {
-    if (!editPath)
+    if (!anchors.isEditing())
         return;
     if (event->key() == Qt::Key_Escape) {
         endAnchorEditing();
         event->accept();
-    } else if (event->key() == Qt::Key_Delete && activeAnchor >= 0) {
-        deleteActiveAnchor();
+    } else if (event->key() == Qt::Key_Delete && anchors.activeAnchor >= 0) {
+        anchors.deleteActiveAnchor();
         event->accept();
     }
 }
@@ -350,8 +334,8 @@ void SelectionTool::keyPress(QKeyEvent* event)
 void SelectionTool::drawOverlay(QPainter* painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
-    if (editPath)
-        drawAnchorOverlay(painter);
+    if (anchors.isEditing())
+        anchors.drawOverlay(painter);
     else
         drawSelectionOverlay(painter);
 }
@@ -369,7 +353,7 @@ void SelectionTool::drawSelectionOverlay(QPainter* painter) const
     const QRectF r = selectionRect();
     if (!hasExtent(r))
         return;
-    const double h = sceneUnits(kHandleSizePx);
+    const double h = context.sceneUnits(kHandleSizePx);
     painter->setPen(accentPen(Qt::DashLine));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(r);

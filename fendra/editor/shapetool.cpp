@@ -78,7 +78,7 @@ void ShapeTool::mouseRelease(QMouseEvent* event, const QPointF& p)
 
     const QPointF end = constrainedCursor();
     const QRectF r = QRectF(startPos, end).normalized();
-    const double minSize = sceneUnits(kMinSizePx);
+    const double minSize = context.sceneUnits(kMinSizePx);
     if (r.width() < minSize && r.height() < minSize)
         return;
 

@@ -18,4 +18,7 @@ struct ToolContext
     ShapeStyle currentStyle;           // given to every new shape
     int polygonSides = 5;
     double pencilTolerance = 4.0; // screen pixels
+
+    // Screen pixels in scene units at the view's current zoom.
+    double sceneUnits(double screenPixels) const;
 };
