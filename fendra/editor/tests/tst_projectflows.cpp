@@ -7,6 +7,7 @@
 #include "fendra/editor/projectgallery.h"
 #include "fendra/editor/vectorcanvas.h"
 
+#include "fendra/document/basicshape.h"
 #include "fendra/document/localstorageprovider.h"
 #include "fendra/document/pathshape.h"
 #include "fendra/document/undostack.h"
@@ -57,6 +58,7 @@ private slots:
     void save_blankOrCancelledNameDoesNothing_data();
     void save_blankOrCancelledNameDoesNothing();
     void save_failureWarnsAndKeepsTheId();
+    void saveAndOpen_useTheStoreTheWindowIsGiven();
     void newProject_alwaysAsks();
     void newProject_enterKeepsTheDrawing();
     void open_withoutNameShowsTheId();
@@ -154,6 +156,32 @@ void TestProjectFlows::save_failureWarnsAndKeepsTheId()
     QVERIFY(second->shown);
     QCOMPARE(second->className, QStringLiteral("QMessageBox"));
     QCOMPARE(f.window->projectId, id);
+}
+
+void TestProjectFlows::saveAndOpen_useTheStoreTheWindowIsGiven()
+{
+    // Given a window over a store of its own folder
+    QTemporaryDir dir;
+    LocalStorageProvider store(dir.path());
+    MainWindow window(store);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.document->addShape(BasicShape::rectangle(QRectF(10, 10, 100, 100)));
+    window.setDirty(true);
+
+    // When the drawing is saved
+    const auto asked = answerModal(acceptText(QStringLiteral("Mi casa")));
+    QVERIFY(window.saveProject());
+    QVERIFY(asked->shown);
+
+    // Then it lies in that store alone, and a window over the same store opens it
+    const QString id = window.projectId;
+    QVERIFY(QFileInfo::exists(store.projectDir(id) + QStringLiteral("/project.json")));
+    QVERIFY(!QFileInfo::exists(WindowFixture::suiteStore().projectDir(id)));
+    MainWindow other(store);
+    QVERIFY(other.openProjectById(id));
+    QCOMPARE(other.document->shapes().size(), 1);
+    QCOMPARE(other.projectName, QStringLiteral("Mi casa"));
 }
 
 void TestProjectFlows::newProject_alwaysAsks()
