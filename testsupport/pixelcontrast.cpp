@@ -86,6 +86,23 @@ bool tabTo(QWidget* target, QImage* unfocused, int margin)
     return QApplication::focusWidget() == target;
 }
 
+QList<QWidget*> tabChain(QWidget* window)
+{
+    QList<QWidget*> visited;
+    QWidget* start = QApplication::focusWidget();
+    for (int step = 0; step < 1000; ++step) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before ? before : window, Qt::Key_Tab);
+        if (!QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }))
+            return {};
+        QWidget* now = QApplication::focusWidget();
+        visited.append(now);
+        if (now == start || visited.count(now) > 1)
+            break;
+    }
+    return visited;
+}
+
 bool showsFocusMark(const QImage& unfocused, const QWidget* widget, int margin, int* changed,
                     QSize marked)
 {

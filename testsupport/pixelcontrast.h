@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QSize>
 
@@ -25,6 +26,10 @@ int pixelsChangedBy(const QImage& before, const QImage& after, double ratio);
 // (grown by `margin`) just before, scrolled into view as Tab scrolls it. False when Tab
 // never reached it.
 bool tabTo(QWidget* target, QImage* unfocused, int margin = 0);
+
+// The widgets Tab visits in `window`, in order, from the one after the focus widget round
+// to the focus widget; empty when a Tab moved the focus nowhere.
+QList<QWidget*> tabChain(QWidget* window);
 
 // Whether the screen now shows a focus mark on `widget` (grown by `margin`) over its
 // unfocused look: more pixels than a one-pixel border has, 1.5 times the perimeter, each

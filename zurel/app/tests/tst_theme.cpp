@@ -151,6 +151,8 @@ private slots:
     void styleSheets_colourPairs_contrast();
     void canvasColors_text_contrast_data();
     void canvasColors_text_contrast();
+    void canvasColors_focusFrame_contrast_data();
+    void canvasColors_focusFrame_contrast();
 };
 
 void TestTheme::canvasColors_beforeAnything_createsLightInstance()
@@ -285,6 +287,7 @@ void TestTheme::canvasColors_entries_data()
         {0xf5f8f1, 255, 0x14190e, 255}, {0xe4ecd7, 255, 0x253016, 255},
         {0x000000, 40, 0xffffff, 36},   {0xe0e8d4, 255, 0x14190c, 255},
         {0x2e5214, 255, 0xc9e0b0, 255}, {0x4a7325, 90, 0x9ccc65, 120},
+        {0x33540f, 255, 0xc5e1a5, 255},
     };
     for (int i = 0; i < CanvasColors::kCount; ++i) {
         QTest::addRow("%d", i) << i << rgba(table[i].light, table[i].lightAlpha)
@@ -493,6 +496,31 @@ void TestTheme::canvasColors_text_contrast()
     ThemeManager::instance()->setDark(dark);
     const CanvasColors& colors = canvasColors();
     QVERIFY(testsupport::contrast(colors[text], colors[background]) >= 4.5);
+}
+
+// The frame of a focused grid stands out, 3:1, from every background it lies on.
+void TestTheme::canvasColors_focusFrame_contrast_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("background");
+    for (const bool dark : {false, true}) {
+        const char* theme = dark ? "dark" : "light";
+        QTest::addRow("%s piano roll", theme) << dark << 0;
+        QTest::addRow("%s arranger", theme) << dark << 14;
+        QTest::addRow("%s odd lane", theme) << dark << 15;
+        QTest::addRow("%s even lane", theme) << dark << 16;
+        QTest::addRow("%s chord lane", theme) << dark << 17;
+    }
+}
+
+void TestTheme::canvasColors_focusFrame_contrast()
+{
+    QFETCH(bool, dark);
+    QFETCH(int, background);
+    ThemeManager::instance()->setDark(dark);
+    const CanvasColors& colors = canvasColors();
+    const double ratio = testsupport::contrast(colors[22], colors[background]);
+    QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
 }
 
 int runThemeTests(int argc, char** argv)

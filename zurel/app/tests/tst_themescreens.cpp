@@ -5,6 +5,10 @@
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/thememanager.h"
 #include "zurel/app/transportcontrols.h"
+#include "zurel/views/loopbrowser.h"
+#include "zurel/views/pianorollcanvas.h"
+#include "zurel/views/pianorollgridview.h"
+#include "zurel/views/arrangergridview.h"
 #include "zurel/views/trackarranger.h"
 #include "zurel/views/trackheaderpanel.h"
 #include "zurel/views/variationbutton.h"
@@ -74,6 +78,7 @@ private slots:
     void text_rendered_readsOnItsBackground_data();
     void text_rendered_readsOnItsBackground();
     void scrollBars_dark_noLightCorner();
+    void sidePanel_tab_reachesEveryControlAndNoArea();
 
 private:
     std::unique_ptr<MainWindow> showInTheme(bool dark);
@@ -118,6 +123,9 @@ void ThemeScreensTest::focus_tabbedControl_showsARing_data()
 {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<Finder>("find");
+    // Where the mark is drawn when not around the focused control itself: a grid marks
+    // the focus of its owner inside its own edge.
+    QTest::addColumn<Finder>("marked");
     const Finder ribbonCombo = [](MainWindow& window) {
         return firstVisible<QComboBox>(window.findChild<TransportControls*>());
     };
@@ -144,17 +152,30 @@ void ThemeScreensTest::focus_tabbedControl_showsARing_data()
     const Finder modeSwitch = [](MainWindow& window) {
         return window.findChild<QWidget*>(QStringLiteral("toggle_modo"));
     };
+    const Finder previewButton = [](MainWindow& window) {
+        return firstVisible<QToolButton>(window.loopBrowser, [](QToolButton* button) {
+            return button->text() == QStringLiteral("▶");
+        });
+    };
+    const Finder pianoRoll = [](MainWindow& window) { return window.pianoRoll; };
+    const Finder pianoRollGrid = [](MainWindow& window) { return window.pianoRoll->view->viewport(); };
+    const Finder arranger = [](MainWindow& window) { return window.arranger; };
+    const Finder arrangerGrid = [](MainWindow& window) { return window.arranger->view->viewport(); };
+    const Finder itself;
     for (const bool dark : {false, true}) {
         const char* theme = dark ? "dark" : "light";
-        QTest::addRow("%s combo box", theme) << dark << ribbonCombo;
-        QTest::addRow("%s spin box", theme) << dark << tempoSpin;
-        QTest::addRow("%s line edit", theme) << dark << nameEdit;
-        QTest::addRow("%s push button", theme) << dark << pushButton;
-        QTest::addRow("%s tool button", theme) << dark << toolButton;
-        QTest::addRow("%s check box", theme) << dark << checkBox;
-        QTest::addRow("%s slider", theme) << dark << slider;
-        QTest::addRow("%s variation card", theme) << dark << variationCard;
-        QTest::addRow("%s mode switch", theme) << dark << modeSwitch;
+        QTest::addRow("%s combo box", theme) << dark << ribbonCombo << itself;
+        QTest::addRow("%s spin box", theme) << dark << tempoSpin << itself;
+        QTest::addRow("%s line edit", theme) << dark << nameEdit << itself;
+        QTest::addRow("%s push button", theme) << dark << pushButton << itself;
+        QTest::addRow("%s tool button", theme) << dark << toolButton << itself;
+        QTest::addRow("%s check box", theme) << dark << checkBox << itself;
+        QTest::addRow("%s slider", theme) << dark << slider << itself;
+        QTest::addRow("%s variation card", theme) << dark << variationCard << itself;
+        QTest::addRow("%s preview button", theme) << dark << previewButton << itself;
+        QTest::addRow("%s mode switch", theme) << dark << modeSwitch << itself;
+        QTest::addRow("%s piano roll", theme) << dark << pianoRoll << pianoRollGrid;
+        QTest::addRow("%s arranger", theme) << dark << arranger << arrangerGrid;
     }
 }
 
@@ -162,23 +183,26 @@ void ThemeScreensTest::focus_tabbedControl_showsARing()
 {
     QFETCH(bool, dark);
     QFETCH(Finder, find);
+    QFETCH(Finder, marked);
     REQUIRE_X_SERVER();
     const auto window = showInTheme(dark);
     QVERIFY(window);
     QWidget* target = find(*window);
     QVERIFY(target);
+    const QSize markedSize = marked ? marked(*window)->size() : QSize();
 
     // Given the control as it looks while the focus is on the stop before it, when Tab
     // brings the focus to it, the screen shows a ring on it.
     QImage unfocused;
     QVERIFY(testsupport::tabTo(target, &unfocused));
     int changed = 0;
-    const bool marked = QTest::qWaitFor(
-        [&] { return testsupport::showsFocusMark(unfocused, target, 0, &changed); });
+    const bool shown = QTest::qWaitFor([&] {
+        return testsupport::showsFocusMark(unfocused, target, 0, &changed, markedSize);
+    });
     const QString name = QStringLiteral("zurel-focus-%1.png")
                              .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     QVERIFY(!testsupport::saveScreenshot(name).isNull());
-    QVERIFY2(marked, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(describe(target)).arg(changed)));
+    QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(describe(target)).arg(changed)));
 }
 
 void ThemeScreensTest::text_rendered_readsOnItsBackground_data()
@@ -261,6 +285,38 @@ void ThemeScreensTest::scrollBars_dark_noLightCorner()
                      qPrintable(QStringLiteral("%1 at %2,%3").arg(pixel.name()).arg(x).arg(y)));
         }
     }
+}
+
+void ThemeScreensTest::sidePanel_tab_reachesEveryControlAndNoArea()
+{
+    REQUIRE_X_SERVER();
+    const auto window = showInTheme(false);
+    QVERIFY(window);
+    // Given the side panel (the loop browser over the track inspector, in a scroll area)
+    // and every control in it that takes the focus by Tab,
+    QScrollArea* side = nullptr;
+    for (QWidget* parent = window->loopBrowser; parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            side = area;
+    }
+    QVERIFY(side);
+    QList<QWidget*> controls;
+    for (QWidget* widget : side->widget()->findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isVisible()
+            && widget->isEnabled() && !qobject_cast<QScrollArea*>(widget))
+            controls.append(widget);
+    }
+    QVERIFY(controls.size() > 10);
+
+    // when Tab goes round the window,
+    const QList<QWidget*> stops = testsupport::tabChain(window.get());
+    QVERIFY(!stops.isEmpty());
+
+    // it stops at each of them and at no scroll area, which would show no mark.
+    for (QWidget* control : std::as_const(controls))
+        QVERIFY2(stops.contains(control), qPrintable(describe(control)));
+    for (QWidget* stop : stops)
+        QVERIFY2(!qobject_cast<QScrollArea*>(stop), qPrintable(describe(stop)));
 }
 
 static int runThemeScreensTests(int argc, char** argv)
