@@ -2,8 +2,10 @@
 
 #include "common/contrast.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
@@ -101,6 +103,28 @@ QList<QWidget*> tabChain(QWidget* window)
             break;
     }
     return visited;
+}
+
+QList<QWidget*> tabControlsIn(const QWidget* parent)
+{
+    QList<QWidget*> controls;
+    for (QWidget* widget : parent->findChildren<QWidget*>()) {
+        const auto* radio = qobject_cast<QRadioButton*>(widget);
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isVisible()
+            && widget->isEnabled() && (!radio || !radio->autoExclusive() || radio->isChecked()))
+            controls.append(widget);
+    }
+    return controls;
+}
+
+QString describe(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return QStringLiteral("%1 \"%2\" «%3» %4x%5")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+             button ? button->text() : widget->toolTip())
+        .arg(widget->width())
+        .arg(widget->height());
 }
 
 bool showsFocusMark(const QImage& unfocused, const QWidget* widget, int margin, int* changed,

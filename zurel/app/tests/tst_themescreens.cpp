@@ -44,24 +44,6 @@ namespace {
 
 using Finder = std::function<QWidget*(MainWindow&)>;
 
-QString describe(const QWidget* widget)
-{
-    return QStringLiteral("%1 \"%2\" %3x%4")
-        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
-        .arg(widget->width())
-        .arg(widget->height());
-}
-
-template<typename T>
-QWidget* firstVisible(QWidget* parent, const std::function<bool(T*)>& fits = {})
-{
-    for (T* widget : parent->findChildren<T*>()) {
-        if (widget->isVisible() && (!fits || fits(widget)))
-            return widget;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Finder)
@@ -127,33 +109,33 @@ void ThemeScreensTest::focus_tabbedControl_showsARing_data()
     // the focus of its owner inside its own edge.
     QTest::addColumn<Finder>("marked");
     const Finder ribbonCombo = [](MainWindow& window) {
-        return firstVisible<QComboBox>(window.findChild<TransportControls*>());
+        return testsupport::firstVisible<QComboBox>(window.findChild<TransportControls*>());
     };
     const Finder tempoSpin = [](MainWindow& window) {
-        return firstVisible<QSpinBox>(window.findChild<TransportControls*>(),
+        return testsupport::firstVisible<QSpinBox>(window.findChild<TransportControls*>(),
                                       [](QSpinBox* spin) { return spin->maximum() == 240; });
     };
     const Finder nameEdit = [](MainWindow& window) {
-        return firstVisible<QLineEdit>(window.trackPanel);
+        return testsupport::firstVisible<QLineEdit>(window.trackPanel);
     };
     const Finder pushButton = [](MainWindow& window) {
-        return firstVisible<QPushButton>(window.trackPanel);
+        return testsupport::firstVisible<QPushButton>(window.trackPanel);
     };
     const Finder toolButton = [](MainWindow& window) {
-        return firstVisible<QToolButton>(window.trackPanel);
+        return testsupport::firstVisible<QToolButton>(window.trackPanel);
     };
     const Finder checkBox = [](MainWindow& window) {
-        return firstVisible<QCheckBox>(window.trackPanel);
+        return testsupport::firstVisible<QCheckBox>(window.trackPanel);
     };
-    const Finder slider = [](MainWindow& window) { return firstVisible<QSlider>(window.trackPanel); };
+    const Finder slider = [](MainWindow& window) { return testsupport::firstVisible<QSlider>(window.trackPanel); };
     const Finder variationCard = [](MainWindow& window) {
-        return firstVisible<VariationButton>(&window);
+        return testsupport::firstVisible<VariationButton>(&window);
     };
     const Finder modeSwitch = [](MainWindow& window) {
         return window.findChild<QWidget*>(QStringLiteral("toggle_modo"));
     };
     const Finder previewButton = [](MainWindow& window) {
-        return firstVisible<QToolButton>(window.loopBrowser, [](QToolButton* button) {
+        return testsupport::firstVisible<QToolButton>(window.loopBrowser, [](QToolButton* button) {
             return button->text() == QStringLiteral("▶");
         });
     };
@@ -202,7 +184,7 @@ void ThemeScreensTest::focus_tabbedControl_showsARing()
     const QString name = QStringLiteral("zurel-focus-%1.png")
                              .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     QVERIFY(!testsupport::saveScreenshot(name).isNull());
-    QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(describe(target)).arg(changed)));
+    QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(testsupport::describe(target)).arg(changed)));
 }
 
 void ThemeScreensTest::text_rendered_readsOnItsBackground_data()
@@ -210,17 +192,17 @@ void ThemeScreensTest::text_rendered_readsOnItsBackground_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<Finder>("find");
     const Finder statusHint = [](MainWindow& window) {
-        return firstVisible<QLabel>(window.statusBar());
+        return testsupport::firstVisible<QLabel>(window.statusBar());
     };
     const Finder ribbonCaption = [](MainWindow& window) {
         return window.findChild<TransportControls*>()->findChild<QWidget*>(QStringLiteral("lbl_toolbar"));
     };
     const Finder panelLabel = [](MainWindow& window) {
-        return firstVisible<QLabel>(window.trackPanel,
+        return testsupport::firstVisible<QLabel>(window.trackPanel,
                                     [](QLabel* label) { return !label->text().isEmpty(); });
     };
     const Finder pushButton = [](MainWindow& window) {
-        return firstVisible<QPushButton>(window.trackPanel);
+        return testsupport::firstVisible<QPushButton>(window.trackPanel);
     };
     const Finder modeSwitch = [](MainWindow& window) {
         return window.findChild<QWidget*>(QStringLiteral("toggle_modo"));
@@ -251,7 +233,7 @@ void ThemeScreensTest::text_rendered_readsOnItsBackground()
     const QImage shot = testsupport::grabOnScreen(widget);
     const QColor background = shot.pixelColor(4, shot.height() / 2);
     const double ratio = testsupport::strongestContrast(shot, background);
-    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3").arg(describe(widget))
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3").arg(testsupport::describe(widget))
                                           .arg(ratio, 0, 'f', 2).arg(background.name())));
 }
 
@@ -293,19 +275,14 @@ void ThemeScreensTest::sidePanel_tab_reachesEveryControlAndNoArea()
     const auto window = showInTheme(false);
     QVERIFY(window);
     // Given the side panel (the loop browser over the track inspector, in a scroll area)
-    // and every control in it that takes the focus by Tab,
+    // and every control in it that Tab stops at,
     QScrollArea* side = nullptr;
     for (QWidget* parent = window->loopBrowser; parent; parent = parent->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(parent))
             side = area;
     }
     QVERIFY(side);
-    QList<QWidget*> controls;
-    for (QWidget* widget : side->widget()->findChildren<QWidget*>()) {
-        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isVisible()
-            && widget->isEnabled() && !qobject_cast<QScrollArea*>(widget))
-            controls.append(widget);
-    }
+    const QList<QWidget*> controls = testsupport::tabControlsIn(side->widget());
     QVERIFY(controls.size() > 10);
 
     // when Tab goes round the window,
@@ -314,9 +291,9 @@ void ThemeScreensTest::sidePanel_tab_reachesEveryControlAndNoArea()
 
     // it stops at each of them and at no scroll area, which would show no mark.
     for (QWidget* control : std::as_const(controls))
-        QVERIFY2(stops.contains(control), qPrintable(describe(control)));
+        QVERIFY2(stops.contains(control), qPrintable(testsupport::describe(control)));
     for (QWidget* stop : stops)
-        QVERIFY2(!qobject_cast<QScrollArea*>(stop), qPrintable(describe(stop)));
+        QVERIFY2(!qobject_cast<QScrollArea*>(stop), qPrintable(testsupport::describe(stop)));
 }
 
 static int runThemeScreensTests(int argc, char** argv)
