@@ -21,6 +21,8 @@ int runClosingTests(int argc, char** argv);
 int runFendraProcessTests(int argc, char** argv);
 int runMainWindowScreenshotTests(int argc, char** argv);
 int runWindowScreenTests(int argc, char** argv);
+int runThemeSheetTests(int argc, char** argv);
+int runThemeScreenTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -44,5 +46,7 @@ int main(int argc, char** argv)
         runFendraProcessTests,
         runMainWindowScreenshotTests,
         runWindowScreenTests,
+        runThemeSheetTests,
+        runThemeScreenTests,
     });
 }
