@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -169,6 +170,9 @@ void ThemeScreensTest::focus_tabbedControl_showsARing()
     REQUIRE_X_SERVER();
     const auto window = showInTheme(dark);
     QVERIFY(window);
+    // The focus leaves the control while the window still lives: a field that loses it
+    // commits its text to the window.
+    const auto leave = qScopeGuard([&window] { window->setFocus(); });
     QWidget* target = find(*window);
     QVERIFY(target);
     const QSize markedSize = marked ? marked(*window)->size() : QSize();
