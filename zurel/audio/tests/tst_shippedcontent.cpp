@@ -9,6 +9,7 @@
 #include "zurel/audio/midiexporter.h"
 #include "zurel/audio/playbackengine.h"
 #include "zurel/audio/playbackschedule.h"
+#include "zurel/audio/songrender/songrender.h"
 #include "zurel/audio/soundfontplayer.h"
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/content/looplibrary.h"
@@ -102,8 +103,19 @@ QVector<float> renderSchedule(SoundfontPlayer& player, const PlaybackSchedule& s
     return out;
 }
 
-// A song of one shipped layer at its rhythm's tempo and meter: one track, humanized as
-// given, without blocks.
+// A track of one shipped layer, humanized as given, without blocks.
+Track layerTrack(const LoopLayer& layer, const HumanizeSettings& humanize = HumanizeSettings())
+{
+    Track track;
+    track.name = layer.label;
+    track.instrumentId = layer.instrumentId;
+    track.isAccompaniment = true;
+    track.layerId = layer.id;
+    track.humanize = humanize;
+    return track;
+}
+
+// A song of that track alone at its rhythm's tempo and meter.
 std::unique_ptr<Project> layerSong(const LoopLibrary& loops, const LoopLayer& layer,
                                    const HumanizeSettings& humanize)
 {
@@ -111,21 +123,15 @@ std::unique_ptr<Project> layerSong(const LoopLibrary& loops, const LoopLayer& la
     auto song = std::make_unique<Project>();
     song->bpm = rhythm->referenceBpm;
     song->timeSignature = rhythm->timeSignature;
-    Track track;
-    track.name = layer.label;
-    track.instrumentId = layer.instrumentId;
-    track.isAccompaniment = true;
-    track.layerId = layer.id;
-    track.humanize = humanize;
-    song->tracks.append(track);
+    song->tracks.append(layerTrack(layer, humanize));
     return song;
 }
 
-// Appends a block of the layer's variation after the song's last block; returns its end.
-double appendBlock(Project& song, const LoopLayer& layer, LoopSection section, int variant,
+// Appends a block of the layer's variation after the track's last block; returns its end.
+double appendBlock(Track& track, const LoopLayer& layer, LoopSection section, int variant,
                    double beats)
 {
-    QList<LoopBlock>& blocks = song.tracks[0].loopBlocks;
+    QList<LoopBlock>& blocks = track.loopBlocks;
     LoopBlock block;
     block.rhythmId = layer.rhythmId;
     block.layerId = layer.id;
@@ -203,6 +209,8 @@ private slots:
     void humanizedLayers_NeverStrikeASoundingKey();
     void humanizedBassLine_EveryNoteAtFullLevel_data();
     void humanizedBassLine_EveryNoteAtFullLevel();
+    void thirtyMinuteSong_RefusedOnlyPastItsBlocks_data();
+    void thirtyMinuteSong_RefusedOnlyPastItsBlocks();
 
 private:
     std::unique_ptr<Project> cumbiaSong() const;
@@ -245,16 +253,8 @@ std::unique_ptr<Project> ShippedContentTest::cumbiaSong() const
     song->bpm = kBpm;
     song->keySignature = {9, KeyMode::Minor};
     for (const LoopLayer& layer : m_loops->layersForRhythm(kRhythm)) {
-        Track track;
-        track.name = layer.label;
-        track.instrumentId = layer.instrumentId;
-        track.isAccompaniment = true;
-        track.layerId = layer.id;
-        LoopBlock block;
-        block.rhythmId = kRhythm;
-        block.layerId = layer.id;
-        block.durationBeats = kSongBeats;
-        track.loopBlocks.append(block);
+        Track track = layerTrack(layer);
+        appendBlock(track, layer, LoopSection::Normal, 1, kSongBeats);
         song->tracks.append(track);
     }
     const int degrees[] = {1, 4, 5, 1, 6, 4, 5, 1};
@@ -365,7 +365,7 @@ void ShippedContentTest::humanizedLayers_NeverStrikeASoundingKey()
                                         LoopSection::Intermedio, LoopSection::Final}) {
                 // Each twice over, so the pattern also meets its own start again.
                 for (const LoopVariant& variant : m_loops->variantsFor(layer.id, section))
-                    at = appendBlock(*song, layer, section, variant.variantIndex,
+                    at = appendBlock(song->tracks[0], layer, section, variant.variantIndex,
                                      2 * variant.durationBars * barLength);
             }
             for (int bar = 0; bar * barLength < at; ++bar) {
@@ -433,7 +433,8 @@ void ShippedContentTest::humanizedBassLine_EveryNoteAtFullLevel()
     const std::unique_ptr<Project> humanized = layerSong(*m_loops, *layer, HumanizeSettings());
     const std::unique_ptr<Project> plain = layerSong(*m_loops, *layer, straight);
     for (Project* song : {humanized.get(), plain.get()})
-        appendBlock(*song, *layer, LoopSection::Normal, 1, 8 * song->timeSignature.barLength());
+        appendBlock(song->tracks[0], *layer, LoopSection::Normal, 1,
+                    8 * song->timeSignature.barLength());
     // The humanizer moves some of its notes before the end of the note before on their key.
     int early = 0;
     QHash<int, double> ends;
@@ -481,6 +482,49 @@ QList<ScheduledEvent> ShippedContentTest::strikesOf(const Project& song) const
             ons.append(e);
     }
     return ons;
+}
+
+void ShippedContentTest::thirtyMinuteSong_RefusedOnlyPastItsBlocks_data()
+{
+    // 30 minutes at 120 bpm are 3600 beats.
+    QTest::addColumn<double>("beats");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("exactly 30 minutes") << 3600.0 << false;
+    QTest::newRow("a bar more") << 3604.0 << true;
+}
+
+void ShippedContentTest::thirtyMinuteSong_RefusedOnlyPastItsBlocks()
+{
+    QFETCH(double, beats);
+    QFETCH(bool, refused);
+    // Given the salsa's layers over the whole song at 120 bpm, humanized as new tracks are.
+    Project song;
+    song.bpm = 120;
+    for (const LoopLayer& layer : m_loops->layersForRhythm(QStringLiteral("tropical_salsa"))) {
+        Track track = layerTrack(layer);
+        appendBlock(track, layer, LoopSection::Normal, 1, beats);
+        song.tracks.append(track);
+    }
+    SongRenderOptions options;
+    options.solo = SongRenderOptions::SoloRule::NoteAndVoiceTracks;
+    const RenderedSong rendered = songrender::render(song, m_loops.get(), m_instruments.get(),
+                                                     options);
+    // Its last notes, moved a little late, ring a few milliseconds past 30 minutes.
+    QVERIFY(rendered.endBeat > audioformat::maxSongBeats(song.bpm));
+
+    // Then the song's blocks alone decide whether it is refused...
+    QCOMPARE(audioformat::isLongerThanLimit(song.endBeat(), song.bpm), refused);
+    if (refused) {
+        QString error;
+        QVERIFY(AudioExporter::renderFullMix(song, m_dir.path(), m_loops.get(),
+                                             m_instruments.get(), QStringLiteral(TIMGM_BANK),
+                                             &error)
+                    .isEmpty());
+        QCOMPARE(error, QStringLiteral("No pude exportar: la canción dura más de 30 minutos."));
+        return;
+    }
+    // ...and what rings on is rendered into the tail, up to the longest render.
+    QCOMPARE(audioformat::renderFrames(rendered.endBeat, song.bpm), audioformat::kMaxFrames);
 }
 
 int runShippedContentTests(int argc, char** argv)
