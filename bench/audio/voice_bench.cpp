@@ -1,6 +1,8 @@
-// Times voice tuning of one minute of voice-like audio at 44100 Hz: a sung line of notes
-// slightly off the C major scale, five harmonics, a 5.5 Hz vibrato of 30 cents and some
-// breath noise. Detection and shifting are timed apart, then the whole tuning.
+// Times voice tuning of one minute of the sung line (voice-like audio slightly off the C
+// major scale, see sungline.h). Detection and shifting are timed apart, then the whole
+// tuning.
+#include "sungline.h"
+
 #include "zurel/audio/pitchdetector.h"
 #include "zurel/audio/pitchshifter.h"
 #include "zurel/audio/voicetuner.h"
@@ -9,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QList>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cmath>
@@ -18,33 +19,9 @@
 
 namespace {
 
-constexpr int kRate = 44100;
+constexpr int kRate = sungline::kRate;
 constexpr int kSeconds = 60;
 constexpr int kRuns = 3;
-
-QList<float> voiceLikeMinute()
-{
-    // MIDI notes of the line, each half a second, sung 20 to 40 cents off.
-    const double line[] = {60.3, 62.25, 64.4, 65.2, 67.35, 69.3, 67.2, 64.35,
-                           62.3, 60.25, 57.4, 59.3, 60.2, 64.3, 67.25, 72.3};
-    QRandomGenerator noise(7);
-    QList<float> out(qsizetype(kRate) * kSeconds);
-    const double pi = std::acos(-1.0);
-    double phase = 0;
-    for (qsizetype i = 0; i < out.size(); ++i) {
-        const double t = double(i) / kRate;
-        const double note = line[qsizetype(t * 2) % 16];
-        const double vibrato = 0.3 * std::sin(2 * pi * 5.5 * t);
-        const double hz = 440.0 * std::pow(2.0, (note + vibrato - 69) / 12.0);
-        phase += 2 * pi * hz / kRate;
-        double v = 0;
-        for (int k = 1; k <= 5; ++k)
-            v += std::sin(k * phase) / k;
-        v = 0.3 * v + 0.01 * (noise.generateDouble() - 0.5);
-        out[i] = float(v);
-    }
-    return out;
-}
 
 template <typename F>
 double bestSeconds(F&& run)
@@ -63,7 +40,7 @@ double bestSeconds(F&& run)
 
 int main()
 {
-    const QList<float> voice = voiceLikeMinute();
+    const QList<float> voice = sungline::voice(qsizetype(kRate) * kSeconds);
     const double minutes = double(voice.size()) / kRate / 60.0;
 
     QList<float> pitches;

@@ -1,4 +1,7 @@
 #include "soundfiles.h"
+#include "sungline.h"
+
+#include "testsupport/testselect.h"
 
 #include "zurel/audio/pitchdetector.h"
 #include "zurel/audio/pitchshifter.h"
@@ -6,6 +9,7 @@
 #include "zurel/model/audiotrack.h"
 #include "zurel/model/keysignature.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -46,6 +50,21 @@ double worstCents(const QList<float>& pitches, double hz)
     return worst;
 }
 
+// One pitch a line; lines starting with '#' are comments.
+QList<float> readPitches(const QString& path)
+{
+    QList<float> pitches;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return pitches;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            pitches.append(line.toFloat());
+    }
+    return pitches;
+}
+
 } // namespace
 
 class VoiceTuningTest : public QObject
@@ -57,6 +76,7 @@ private slots:
     void detect_Tones_Within10Cents();
     void detect_SilenceShortOrBadRate_data();
     void detect_SilenceShortOrBadRate();
+    void detect_SungLine_WithinCentOfKeptPitches();
     void detect_FrameCount_data();
     void detect_FrameCount();
     void correctionRatios_Table_data();
@@ -128,6 +148,30 @@ void VoiceTuningTest::detect_SilenceShortOrBadRate()
     const QList<float> pitches = PitchDetector::detectTrack(signal, rate);
     QCOMPARE(pitches.size(), frames);
     QVERIFY(std::all_of(pitches.cbegin(), pitches.cend(), [](float p) { return p == 0; }));
+}
+
+void VoiceTuningTest::detect_SungLine_WithinCentOfKeptPitches()
+{
+    // Given the pitches the detector found in a minute of the sung line when it summed
+    // every correlation directly.
+    const QList<float> kept = readPitches(QStringLiteral(SUNG_LINE_PITCHES));
+    const QList<float> voice = sungline::voice(qsizetype(sungline::kRate) * 60);
+    QCOMPARE(kept.size(), PitchDetector::frameCount(voice.size()));
+
+    // When it analyses the same minute now.
+    const QList<float> pitches = PitchDetector::detectTrack(voice, sungline::kRate);
+
+    // Then every frame is voiced as it was, and within a cent of what it was.
+    QCOMPARE(pitches.size(), kept.size());
+    double worst = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        QVERIFY2((pitches.at(i) > 0) == (kept.at(i) > 0),
+                 qPrintable(QStringLiteral("frame %1: %2 Hz, was %3 Hz")
+                                .arg(i).arg(pitches.at(i)).arg(kept.at(i))));
+        if (kept.at(i) > 0)
+            worst = std::max(worst, std::fabs(soundfiles::cents(pitches.at(i), kept.at(i))));
+    }
+    QVERIFY2(worst <= 1.0, qPrintable(QStringLiteral("%1 cents from the kept pitches").arg(worst)));
 }
 
 void VoiceTuningTest::detect_FrameCount_data()
@@ -378,7 +422,7 @@ void VoiceTuningTest::tune_VibratoVoice_CentredOnScale()
 int runVoiceTuningTests(int argc, char** argv)
 {
     VoiceTuningTest test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execOwnTests(&test, argc, argv);
 }
 
 #include "tst_voicetuning.moc"
