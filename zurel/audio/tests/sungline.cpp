@@ -1,5 +1,6 @@
 #include "sungline.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -71,6 +72,20 @@ double meanSungHz(qsizetype from, qsizetype to)
     for (int k = 0; k < kPoints; ++k)
         notes += sungNote(from + (to - from) * (2 * k + 1) / (2 * kPoints));
     return hzOf(notes / kPoints);
+}
+
+QList<float> keptPitches()
+{
+    QList<float> pitches;
+    QFile file(QStringLiteral(SUNG_LINE_PITCHES));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return pitches;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (!line.isEmpty() && !line.startsWith('#'))
+            pitches.append(line.toFloat());
+    }
+    return pitches;
 }
 
 } // namespace sungline

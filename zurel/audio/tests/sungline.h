@@ -20,5 +20,8 @@ int targetNote(qsizetype at);
 bool isOneNote(qsizetype from, qsizetype to);
 // The sung pitch averaged over [from, to), in Hz.
 double meanSungHz(qsizetype from, qsizetype to);
+// The detector's pitch of every frame of the first minute as it was kept in
+// data/sungline_pitches.txt; empty when the file cannot be read.
+QList<float> keptPitches();
 
 } // namespace sungline

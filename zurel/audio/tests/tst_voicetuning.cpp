@@ -9,11 +9,14 @@
 #include "zurel/model/audiotrack.h"
 #include "zurel/model/keysignature.h"
 
-#include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -50,21 +53,6 @@ double worstCents(const QList<float>& pitches, double hz)
     return worst;
 }
 
-// One pitch a line; lines starting with '#' are comments.
-QList<float> readPitches(const QString& path)
-{
-    QList<float> pitches;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return pitches;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (!line.isEmpty() && !line.startsWith('#'))
-            pitches.append(line.toFloat());
-    }
-    return pitches;
-}
-
 } // namespace
 
 class VoiceTuningTest : public QObject
@@ -77,6 +65,9 @@ private slots:
     void detect_SilenceShortOrBadRate_data();
     void detect_SilenceShortOrBadRate();
     void detect_SungLine_WithinCentOfKeptPitches();
+    void detect_NoteAfterNearSilence_NoFalsePitch_data();
+    void detect_NoteAfterNearSilence_NoFalsePitch();
+    void detect_ConcurrentCalls_SameAsAlone();
     void detect_FrameCount_data();
     void detect_FrameCount();
     void correctionRatios_Table_data();
@@ -154,7 +145,7 @@ void VoiceTuningTest::detect_SungLine_WithinCentOfKeptPitches()
 {
     // Given the pitches the detector found in a minute of the sung line when it summed
     // every correlation directly.
-    const QList<float> kept = readPitches(QStringLiteral(SUNG_LINE_PITCHES));
+    const QList<float> kept = sungline::keptPitches();
     const QList<float> voice = sungline::voice(qsizetype(sungline::kRate) * 60);
     QCOMPARE(kept.size(), PitchDetector::frameCount(voice.size()));
 
@@ -172,6 +163,68 @@ void VoiceTuningTest::detect_SungLine_WithinCentOfKeptPitches()
             worst = std::max(worst, std::fabs(soundfiles::cents(pitches.at(i), kept.at(i))));
     }
     QVERIFY2(worst <= 1.0, qPrintable(QStringLiteral("%1 cents from the kept pitches").arg(worst)));
+}
+
+void VoiceTuningTest::detect_NoteAfterNearSilence_NoFalsePitch_data()
+{
+    QTest::addColumn<double>("quiet"); // amplitude of the noise before the note
+    QTest::newRow("digital silence") << 0.0;
+    QTest::newRow("noise of 1e-9") << 1e-9;
+    QTest::newRow("noise of 1e-15") << 1e-15;
+    QTest::newRow("noise of 1e-20") << 1e-20;
+}
+
+void VoiceTuningTest::detect_NoteAfterNearSilence_NoFalsePitch()
+{
+    // Given a note that starts late in some frames, after noise far below hearing (as a
+    // decoder or a filter can leave): the lags that overlap only that noise correlate
+    // nothing that counts.
+    QFETCH(double, quiet);
+    QRandomGenerator noise(5);
+    QList<float> signal(6000);
+    for (float& sample : signal)
+        sample = float(quiet * (noise.generateDouble() - 0.5));
+    signal.append(soundfiles::tone(300, 0.3, kRate, 0.5f, 3));
+
+    const QList<float> pitches = PitchDetector::detectTrack(signal, kRate);
+
+    // Then every frame is unvoiced or finds the note, and the note's own frames find it.
+    QVERIFY(!pitches.isEmpty());
+    for (qsizetype i = 0; i < pitches.size(); ++i) {
+        QVERIFY2(pitches.at(i) == 0 || std::fabs(soundfiles::cents(pitches.at(i), 300)) < 10,
+                 qPrintable(QStringLiteral("frame %1: %2 Hz").arg(i).arg(pitches.at(i))));
+    }
+    QVERIFY(pitches.last() > 0);
+}
+
+void VoiceTuningTest::detect_ConcurrentCalls_SameAsAlone()
+{
+    // Given voices at rates that need transforms of different lengths, analysed one by one.
+    const int rates[] = {44100, 48000, 22050, 96000};
+    QList<QList<float>> voices;
+    QList<QList<float>> alone;
+    for (int rate : rates) {
+        voices.append(soundfiles::tone(220, 0.3, rate, 0.5f, 3));
+        alone.append(PitchDetector::detectTrack(voices.last(), rate));
+    }
+
+    // When several threads analyse them at once, each setting up its own transforms.
+    constexpr int kThreads = 8;
+    QList<QList<float>> together(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const int which = t % int(std::size(rates));
+            for (int run = 0; run < 5; ++run)
+                together[t] = PitchDetector::detectTrack(voices.at(which), rates[which]);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    // Then every thread found what the lone analysis found.
+    for (int t = 0; t < kThreads; ++t)
+        QCOMPARE(together.at(t), alone.at(t % int(std::size(rates))));
 }
 
 void VoiceTuningTest::detect_FrameCount_data()
