@@ -2,8 +2,10 @@
 
 #include "common/contrast.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
@@ -84,6 +86,45 @@ bool tabTo(QWidget* target, QImage* unfocused, int margin)
             return false;
     }
     return QApplication::focusWidget() == target;
+}
+
+QList<QWidget*> tabChain(QWidget* window)
+{
+    QList<QWidget*> visited;
+    QWidget* start = QApplication::focusWidget();
+    for (int step = 0; step < 1000; ++step) {
+        QWidget* before = QApplication::focusWidget();
+        QTest::keyClick(before ? before : window, Qt::Key_Tab);
+        if (!QTest::qWaitFor([before] { return QApplication::focusWidget() != before; }))
+            return {};
+        QWidget* now = QApplication::focusWidget();
+        visited.append(now);
+        if (now == start || visited.count(now) > 1)
+            break;
+    }
+    return visited;
+}
+
+QList<QWidget*> tabControlsIn(const QWidget* parent)
+{
+    QList<QWidget*> controls;
+    for (QWidget* widget : parent->findChildren<QWidget*>()) {
+        const auto* radio = qobject_cast<QRadioButton*>(widget);
+        if ((widget->focusPolicy() & Qt::TabFocus) && !widget->focusProxy() && widget->isVisible()
+            && widget->isEnabled() && (!radio || !radio->autoExclusive() || radio->isChecked()))
+            controls.append(widget);
+    }
+    return controls;
+}
+
+QString describe(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return QStringLiteral("%1 \"%2\" «%3» %4x%5")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+             button ? button->text() : widget->toolTip())
+        .arg(widget->width())
+        .arg(widget->height());
 }
 
 bool showsFocusMark(const QImage& unfocused, const QWidget* widget, int margin, int* changed,

@@ -2,10 +2,13 @@
 
 #include <QColor>
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QSize>
+#include <QString>
+#include <QWidget>
 
-class QWidget;
+#include <functional>
 
 namespace testsupport {
 
@@ -25,6 +28,28 @@ int pixelsChangedBy(const QImage& before, const QImage& after, double ratio);
 // (grown by `margin`) just before, scrolled into view as Tab scrolls it. False when Tab
 // never reached it.
 bool tabTo(QWidget* target, QImage* unfocused, int margin = 0);
+
+// The widgets Tab visits in `window`, in order, from the one after the focus widget round
+// to the focus widget; empty when a Tab moved the focus nowhere.
+QList<QWidget*> tabChain(QWidget* window);
+
+// The controls under `parent` Tab stops at: those that take the focus by Tab, shown and
+// enabled, and of exclusive radio buttons the checked one.
+QList<QWidget*> tabControlsIn(const QWidget* parent);
+
+// The first shown widget of type T under `parent` that `fits` (any, when empty), or null.
+template <typename T>
+T* firstVisible(const QWidget* parent, const std::function<bool(T*)>& fits = {})
+{
+    for (T* widget : parent->findChildren<T*>()) {
+        if (widget->isVisible() && (!fits || fits(widget)))
+            return widget;
+    }
+    return nullptr;
+}
+
+// A widget for a failure message: its class, object name, text or tool tip and size.
+QString describe(const QWidget* widget);
 
 // Whether the screen now shows a focus mark on `widget` (grown by `margin`) over its
 // unfocused look: more pixels than a one-pixel border has, 1.5 times the perimeter, each

@@ -1,5 +1,7 @@
 #include "screencolors.h"
 
+#include "pixelcontrast.h"
+
 #include <QAbstractSpinBox>
 #include <QImage>
 #include <QRect>
@@ -11,27 +13,9 @@
 
 namespace testsupport {
 
-namespace {
-
-double channel(int value)
-{
-    const double c = value / 255.0;
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor& color)
-{
-    return 0.2126 * channel(color.red()) + 0.7152 * channel(color.green())
-           + 0.0722 * channel(color.blue());
-}
-
-} // namespace
-
 double contrastRatio(const QColor& a, const QColor& b)
 {
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return contrast(a, b);
 }
 
 double highestContrast(const QImage& image, const QRect& area, const QColor& background)

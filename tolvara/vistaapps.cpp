@@ -61,8 +61,12 @@ VistaApps::VistaApps(const QString& dirApp, QWidget* parent)
     encabezado->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     pestanas->setObjectName(QStringLiteral("pestanas"));
     pestanas->setDocumentMode(true);
+    // The focus ring (3 px) takes from the padding what it needs, so the bold label of the
+    // current tab keeps its place and its width.
     pestanas->setStyleSheet(QStringLiteral("QTabBar::tab { font-size: 13px; padding: 7px 14px; }"
-                                           "QTabBar::tab:selected { font-weight: bold; }"));
+                                           "QTabBar::tab:selected { font-weight: bold; }"
+                                           "QTabBar::tab:focus { border: 3px solid #1D5E9E; "
+                                           "padding: 4px 6px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 24, 32, 24);

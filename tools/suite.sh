@@ -4,15 +4,16 @@
 #   tools/suite.sh test             install what is missing, build, run every test and fuzz
 #                                   every file reader for a while (build-fuzz/, clang)
 #   tools/suite.sh test --sanitize  the same in build-asan/, under ASan and UBSan
+# Anything after "test" [--sanitize] goes to ctest (for example --schedule-random or -L app).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-qpa-plugins qt6-translations-l10n
-    libfluidsynth-dev libsndfile1-dev libmp3lame-dev
+    libfluidsynth-dev libsndfile1-dev libmp3lame-dev libfftw3-dev
     fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core fonts-noto-color-emoji
-    fluidsynth lame librsvg2-bin libxml2-utils pulseaudio pulseaudio-utils xvfb xauth
+    fluidsynth lame aubio-tools librsvg2-bin libxml2-utils pulseaudio pulseaudio-utils xvfb xauth
     libzip-dev libxcb1-dev openssl unzip hyperfine
     clang libclang-rt-14-dev llvm-14
 )
@@ -107,12 +108,18 @@ test)
                  "check \"No hay micrófono disponible.\" instead."
         fi
     }
-    if [ "${2:-}" = "--sanitize" ]; then
+    shift
+    sanitize=
+    if [ "${1:-}" = "--sanitize" ]; then
+        sanitize=yes
+        shift
+    fi
+    if [ -n "$sanitize" ]; then
         build build-asan -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=ON
         export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
         export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
         start_test_sound_server "$root/build-asan"
-        ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$(nproc)"
+        ctest --test-dir "$root/build-asan" --output-on-failure --parallel "$(nproc)" "$@"
     else
         build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
         # The readers' libFuzzer targets alone (no programs, no staged suite); Debug keeps
@@ -124,11 +131,11 @@ test)
         # The fuzz targets run there as the test "fuzz_targets": each target's seed corpus,
         # then 20 s of fuzzing; inputs found, crash artifacts and the files the targets
         # write stay in build-fuzz/fuzz-run/<target>/.
-        ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)"
+        ctest --test-dir "$root/build" --output-on-failure --parallel "$(nproc)" "$@"
     fi
     ;;
 *)
-    echo "usage: tools/suite.sh run | test [--sanitize]" >&2
+    echo "usage: tools/suite.sh run | test [--sanitize] [ctest options...]" >&2
     exit 2
     ;;
 esac

@@ -16,6 +16,8 @@ struct CanvasColors
     QColor artboard;
     QColor grid;
     QColor outline; // artboard outline
+    QColor focus;   // frame inside the view's edge while it has the keyboard focus, 3:1
+                    // against the background and the artboard
 };
 
 CanvasColors canvasColors(bool darkTheme);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -21,6 +22,9 @@ public:
         , m_paletteIndex(paletteIndex)
         , m_colorIndex(colorIndex)
     {
+        // Reached by Tab (a click keeps the focus where it was) and applied with Space or
+        // Enter, as a click applies it.
+        setFocusPolicy(Qt::TabFocus);
     }
     ~SwatchWidget() override = default;
 
@@ -29,6 +33,16 @@ protected:
     {
         if (event->button() == Qt::LeftButton)
             emit m_owner->colorPicked(color(), m_owner->currentTarget());
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        emit m_owner->colorPicked(color(), m_owner->currentTarget());
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override
@@ -55,6 +69,13 @@ protected:
         painter.setPen(QColor(0x88, 0x88, 0x88));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(0, 0, 23, 23);
+        if (hasFocus()) {
+            // Black outside, white inside: one of the two stands out 3:1 from any colour.
+            painter.setPen(QPen(Qt::black, 2));
+            painter.drawRect(QRectF(1, 1, 22, 22));
+            painter.setPen(QPen(Qt::white, 2));
+            painter.drawRect(QRectF(3, 3, 18, 18));
+        }
     }
 
 private:

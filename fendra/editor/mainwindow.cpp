@@ -324,6 +324,8 @@ void MainWindow::buildDocks()
     makeDock(toolSelector, Qt::LeftDockWidgetArea);
 
     auto* scroll = new QScrollArea;
+    // Tab goes to the panels' controls; the area itself would be a stop with no mark.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setMinimumWidth(280);
     auto* container = new QWidget;

@@ -1,5 +1,6 @@
 #include "fendra/editor/shadowpanel.h"
 
+#include "fendra/editor/colorbutton.h"
 #include "fendra/editor/decimalspinbox.h"
 
 #include <QCheckBox>
@@ -89,9 +90,7 @@ void ShadowPanel::emitChanged()
 
 void ShadowPanel::updateColorButton()
 {
-    // name() drops the alpha: a translucent colour shows opaque on the button.
-    m_colorButton->setStyleSheet(
-        QStringLiteral("background-color: %1; border: 1px solid #888;").arg(m_color.name()));
+    colorbutton::setColor(m_colorButton, m_color);
 }
 
 void ShadowPanel::chooseColor()

@@ -1,5 +1,6 @@
 #include "fendra/editor/stylepanel.h"
 
+#include "fendra/editor/colorbutton.h"
 #include "fendra/editor/decimalspinbox.h"
 #include "fendra/editor/gradienteditor.h"
 #include "fendra/editor/shadowpanel.h"
@@ -231,10 +232,8 @@ void StylePanel::emitTextChanged()
 
 void StylePanel::updateColorButtons()
 {
-    // name() drops the alpha: a translucent colour shows opaque on its button.
-    const QString sheet = QStringLiteral("background-color: %1; border: 1px solid #888;");
-    m_fillButton->setStyleSheet(sheet.arg(m_fillColor.name()));
-    m_strokeButton->setStyleSheet(sheet.arg(m_strokeColor.name()));
+    colorbutton::setColor(m_fillButton, m_fillColor);
+    colorbutton::setColor(m_strokeButton, m_strokeColor);
 }
 
 void StylePanel::updateGradientVisibility()

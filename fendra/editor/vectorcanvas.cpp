@@ -28,6 +28,7 @@ namespace {
 constexpr double kZoomStep = 1.25;
 constexpr double kMaxScale = 16.0;
 constexpr double kMinScale = 0.08;
+constexpr int kFocusFrameWidth = 2;
 
 } // namespace
 
@@ -252,6 +253,34 @@ void VectorCanvas::keyPressEvent(QKeyEvent* event)
     QGraphicsView::keyPressEvent(event);
 }
 
+QRegion VectorCanvas::focusFrame() const
+{
+    const QRect edge = viewport()->rect();
+    return QRegion(edge).subtracted(QRegion(edge.adjusted(kFocusFrameWidth, kFocusFrameWidth,
+                                                          -kFocusFrameWidth, -kFocusFrameWidth)));
+}
+
+void VectorCanvas::focusInEvent(QFocusEvent* event)
+{
+    QGraphicsView::focusInEvent(event);
+    viewport()->update(focusFrame());
+}
+
+void VectorCanvas::focusOutEvent(QFocusEvent* event)
+{
+    QGraphicsView::focusOutEvent(event);
+    viewport()->update(focusFrame());
+}
+
+void VectorCanvas::scrollContentsBy(int dx, int dy)
+{
+    QGraphicsView::scrollContentsBy(dx, dy);
+    if (hasFocus()) {
+        const QRegion frame = focusFrame();
+        viewport()->update(frame.united(frame.translated(dx, dy)));
+    }
+}
+
 void VectorCanvas::wheelEvent(QWheelEvent* event)
 {
     if (!(event->modifiers() & Qt::ControlModifier)) {
@@ -310,6 +339,14 @@ void VectorCanvas::drawForeground(QPainter* painter, const QRectF& rect)
     if (CanvasTool* tool = currentTool()) {
         painter->save();
         tool->drawOverlay(painter);
+        painter->restore();
+    }
+
+    if (hasFocus()) {
+        painter->save();
+        painter->resetTransform();
+        painter->setClipRegion(focusFrame(), Qt::IntersectClip);
+        painter->fillRect(viewport()->rect(), canvaspainting::canvasColors(darkTheme).focus);
         painter->restore();
     }
 }

@@ -74,6 +74,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    // The view scrolls by moving the viewport's pixels, the focus frame with them.
+    void scrollContentsBy(int dx, int dy) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
     void drawForeground(QPainter* painter, const QRectF& rect) override;
 
@@ -84,6 +88,8 @@ private:
     // Scales about the pointer when it is over the viewport, else about the view centre.
     void scaleAboutPointer(double factor);
     void emitZoom();
+    // The 2 px inside the viewport's edge that mark the keyboard focus.
+    QRegion focusFrame() const;
 
     QMap<Tool, CanvasTool*> tools; // owned
     bool gridVisible = false;

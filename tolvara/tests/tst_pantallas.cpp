@@ -28,6 +28,8 @@
 #include <QSpinBox>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -103,6 +105,15 @@ void mostrar(VentanaLauncher& ventana)
     ventana.move(40, 40);
     ventana.show();
     QVERIFY(testsupport::paintForScreenshot(&ventana));
+}
+
+// Shown, active and with the pointer resting in its corner (a hover mark is no focus mark).
+void mostrarActiva(VentanaLauncher& ventana)
+{
+    mostrar(ventana);
+    ventana.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&ventana));
+    QCursor::setPos(ventana.mapToGlobal(QPoint(ventana.width() - 4, ventana.height() - 4)));
 }
 
 // A session of Ana with Zurel installed: the apps screen with its cards, an empty
@@ -303,9 +314,7 @@ private slots:
             QVERIFY(mostrarApps(lanzador));
         }
         VentanaLauncher ventana(lanzador.ruta());
-        mostrar(ventana);
-        ventana.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&ventana));
+        mostrarActiva(ventana);
         if (pantalla == QLatin1String("login")) {
             QTRY_VERIFY(qobject_cast<tolvara::VistaLogin*>(actual(ventana)));
             actual(ventana)->findChild<QCheckBox*>(QStringLiteral("indicarDuracion"))->setChecked(true);
@@ -318,7 +327,6 @@ private slots:
             objetivo = pestanas->tabBar();
             marcado = pestanas->tabBar()->tabRect(pestanas->currentIndex()).size();
         }
-        QCursor::setPos(ventana.mapToGlobal(QPoint(ventana.width() - 4, ventana.height() - 4)));
 
         QImage sinFoco;
         QVERIFY(testsupport::tabTo(objetivo, &sinFoco, kMargenAnillo));
@@ -328,6 +336,90 @@ private slots:
         });
         QVERIFY(!testsupport::saveScreenshot(QStringLiteral("tolvara-foco-%1.png").arg(control)).isNull());
         QVERIFY2(marcada, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(control).arg(cambiados)));
+    }
+
+    // A focused tab draws its ring where its padding was: its label stays where it was,
+    // whole.
+    void foco_pestana_dejaElRotuloEntero()
+    {
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        CarpetaLanzador lanzador;
+        QVERIFY(mostrarApps(lanzador));
+        VentanaLauncher ventana(lanzador.ruta());
+        mostrarActiva(ventana);
+        QTabBar* barra = actual(ventana)->findChild<QTabWidget*>(QStringLiteral("pestanas"))->tabBar();
+        const QRect pestana = barra->tabRect(barra->currentIndex());
+
+        QImage sinFoco;
+        QVERIFY(testsupport::tabTo(barra, &sinFoco));
+        barra->repaint();
+        const QImage conFoco = testsupport::grabOnScreen(barra);
+        QVERIFY(!testsupport::saveScreenshot(QStringLiteral("tolvara-foco-pestana.png")).isNull());
+        // Inside the ring (3 px) the tab shows what it showed without the focus.
+        const QRect rotulo = pestana.adjusted(4, 4, -4, -4);
+        const int cambiados = testsupport::pixelsChangedBy(sinFoco.copy(rotulo), conFoco.copy(rotulo), 3.0);
+        QVERIFY2(cambiados == 0, qPrintable(QStringLiteral("%1 pixels of the label changed").arg(cambiados)));
+    }
+
+    // A list shows its edge at 3:1 on the window without the focus, and its rows stay
+    // where they are when the focus ring comes.
+    void lista_muestraSuBordeYSusFilasNoSeMueven_data()
+    {
+        QTest::addColumn<QString>("pantalla");
+        QTest::newRow("perfiles") << "perfiles";
+        QTest::newRow("recientes") << "apps";
+    }
+
+    void lista_muestraSuBordeYSusFilasNoSeMueven()
+    {
+        QFETCH(QString, pantalla);
+        if (!testsupport::onRealXServer())
+            QSKIP(kNecesitaX);
+        murcano::PerfilesLocales::crear(QStringLiteral("Ana"));
+        CarpetaLanzador lanzador;
+        if (pantalla == QLatin1String("apps"))
+            QVERIFY(mostrarApps(lanzador));
+        VentanaLauncher ventana(lanzador.ruta());
+        mostrarActiva(ventana);
+        auto* pestanas = actual(ventana)->findChild<QTabWidget*>(QStringLiteral("pestanas"));
+        auto* lista = pestanas ? qobject_cast<QListWidget*>(pestanas->widget(0))
+                               : actual(ventana)->findChild<QListWidget*>(QStringLiteral("lista"));
+        QVERIFY(lista && lista->isVisible());
+        if (lista->hasFocus())
+            ventana.setFocus();
+        QTRY_VERIFY(!lista->hasFocus());
+        ventana.repaint();
+
+        // The list's outermost pixels against the window's just outside them, in the
+        // middle of each side.
+        const QImage pantallazo = testsupport::grabOnScreen(lista, 1);
+        QVERIFY(!testsupport::saveScreenshot(QStringLiteral("tolvara-lista-%1.png").arg(pantalla)).isNull());
+        const int ancho = pantallazo.width();
+        const int alto = pantallazo.height();
+        const struct
+        {
+            QPoint borde;
+            QPoint fuera;
+        } lados[] = {
+            {{1, alto / 2}, {0, alto / 2}},
+            {{ancho - 2, alto / 2}, {ancho - 1, alto / 2}},
+            {{ancho / 2, 1}, {ancho / 2, 0}},
+            {{ancho / 2, alto - 2}, {ancho / 2, alto - 1}},
+        };
+        for (const auto& lado : lados) {
+            const double contraste = testsupport::contrast(pantallazo.pixelColor(lado.borde),
+                                                           pantallazo.pixelColor(lado.fuera));
+            QVERIFY2(contraste >= 3.0, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                      .arg(pantallazo.pixelColor(lado.borde).name(),
+                                                           pantallazo.pixelColor(lado.fuera).name())
+                                                      .arg(contraste)));
+        }
+
+        const QRect filas = lista->viewport()->geometry();
+        QImage sinFoco;
+        QVERIFY(testsupport::tabTo(lista, &sinFoco));
+        QCOMPARE(lista->viewport()->geometry(), filas);
     }
 
     // The text a pupil reads on the apps screen: the placeholder of an empty list and the

@@ -5,10 +5,11 @@
 #include <array>
 
 // The colours the views paint with, by entry number (0 piano-roll background ... 21 ruler
-// beat ticks). One constant table per theme exists for the whole run.
+// beat ticks, 22 the frame of a grid that has the keyboard focus). One constant table per
+// theme exists for the whole run.
 struct CanvasColors
 {
-    static constexpr int kCount = 22;
+    static constexpr int kCount = 23;
 
     std::array<QColor, kCount> entries;
 

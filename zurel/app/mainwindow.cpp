@@ -153,6 +153,8 @@ QWidget* MainWindow::buildEditorView()
     editors->setSizes({3000, 2000});
 
     auto* side = new QScrollArea(outer);
+    // Tab goes to the controls inside; the area itself would be a stop with no mark.
+    side->setFocusPolicy(Qt::NoFocus);
     side->setWidgetResizable(true);
     side->setFrameShape(QFrame::NoFrame);
     side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

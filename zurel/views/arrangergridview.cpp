@@ -116,7 +116,7 @@ QList<GridLine> arrangerGridLines(double leftX, double rightX, double step, doub
 }
 
 ArrangerGridView::ArrangerGridView(TrackArranger* arranger, QWidget* parent)
-    : QGraphicsView(parent)
+    : FocusFramedView(parent)
     , arranger(arranger)
 {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "zurel/views/blockitem.h"
+#include "zurel/views/focusframedview.h"
 
-#include <QGraphicsView>
 #include <QList>
 #include <QPointF>
 
@@ -23,7 +23,7 @@ QList<GridLine> arrangerGridLines(double leftX, double rightX, double step, doub
 
 // The arrangement grid: lane bands, grid lines and the block gestures (select, move and
 // resize in whole grid steps, right-click delete, chord menu, Ctrl+wheel zoom, loop drops).
-class ArrangerGridView : public QGraphicsView
+class ArrangerGridView : public FocusFramedView
 {
     Q_OBJECT
 

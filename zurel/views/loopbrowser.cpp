@@ -64,6 +64,8 @@ LoopBrowser::LoopBrowser(LoopLibrary* loops, InstrumentLibrary* instruments,
     layout->addLayout(form);
 
     auto* scroll = new QScrollArea(this);
+    // Tab goes to the cards' buttons; the area itself would be a stop with no mark.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -223,7 +225,8 @@ QWidget* LoopBrowser::buildCard(LoopSection section, const QString& rhythmId,
         auto* play = new QToolButton(column);
         play->setText(QStringLiteral("▶"));
         play->setToolTip(tr("Escuchar esta variación"));
-        play->setFixedHeight(18);
+        // As high as the theme makes it: a fixed height below the sheet's minimum let the
+        // column clip its bottom edge and focus ring.
         play->setCursor(Qt::PointingHandCursor);
         columnLayout->addWidget(button, 0, Qt::AlignHCenter);
         columnLayout->addWidget(play, 0, Qt::AlignHCenter);

@@ -98,7 +98,7 @@ PianoRollCanvas::PianoRollCanvas(QWidget* parent)
             [this](const QVariant& value) { view->verticalScrollBar()->setValue(value.toInt()); });
 
     setFocusPolicy(Qt::StrongFocus);
-    view->setFocusProxy(this);
+    view->setFocusOwner(this);
 
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &PianoRollCanvas::syncRulerAndKeyboard);

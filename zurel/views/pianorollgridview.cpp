@@ -24,7 +24,7 @@ constexpr double kResizeEdgePixels = 6.0;
 } // namespace
 
 PianoRollGridView::PianoRollGridView(PianoRollCanvas* canvas, QWidget* parent)
-    : QGraphicsView(parent)
+    : FocusFramedView(parent)
     , canvas(canvas)
 {
     setRenderHint(QPainter::Antialiasing, false);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "zurel/model/noteevent.h"
+#include "zurel/views/focusframedview.h"
 
-#include <QGraphicsView>
 #include <QList>
 #include <QPair>
 
@@ -14,7 +14,7 @@ enum class NoteDragMode { None = 0, DrawNote = 1, Move = 2, Resize = 3, RubberBa
 
 // The piano roll's grid: shows the canvas's scene, paints the key, chords and grid lines
 // behind it, and turns mouse gestures into edits of the active block.
-class PianoRollGridView : public QGraphicsView
+class PianoRollGridView : public FocusFramedView
 {
     Q_OBJECT
 

@@ -78,7 +78,7 @@ TrackArranger::TrackArranger(QWidget* parent)
     layout->addWidget(view, 1, 1);
 
     setFocusPolicy(Qt::StrongFocus);
-    view->setFocusProxy(this);
+    view->setFocusOwner(this);
 
     connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &TrackArranger::syncRuler);

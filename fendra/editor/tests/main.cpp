@@ -22,6 +22,8 @@ int runDamagedDrawingTests(int argc, char** argv);
 int runFendraProcessTests(int argc, char** argv);
 int runMainWindowScreenshotTests(int argc, char** argv);
 int runWindowScreenTests(int argc, char** argv);
+int runThemeSheetTests(int argc, char** argv);
+int runThemeScreenTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
@@ -46,5 +48,7 @@ int main(int argc, char** argv)
         runFendraProcessTests,
         runMainWindowScreenshotTests,
         runWindowScreenTests,
+        runThemeSheetTests,
+        runThemeScreenTests,
     });
 }

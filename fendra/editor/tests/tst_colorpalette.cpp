@@ -60,6 +60,8 @@ private slots:
     void palettes_CountAndFirstColour();
     void target_FollowsRadioButtons();
     void swatch_OnlyLeftButtonPicks();
+    void swatch_keyboard_tabReachesItAndSpaceOrEnterPicks_data();
+    void swatch_keyboard_tabReachesItAndSpaceOrEnterPicks();
     void doubleClickEdit_EmitsOldOnceThenNewAndIsKept();
     void doubleClickEdit_CancelledChangesNothing();
     void freeColor_StartsFromBlackAndEmitsChoice_data();
@@ -178,6 +180,42 @@ void TestColorPalette::swatch_OnlyLeftButtonPicks()
     testsupport::doubleClick(w.swatch(1), QPoint(12, 12), Qt::RightButton);
 
     QCOMPARE(picked.count(), 0);
+}
+
+void TestColorPalette::swatch_keyboard_tabReachesItAndSpaceOrEnterPicks_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("picks");
+    QTest::newRow("space") << int(Qt::Key_Space) << true;
+    QTest::newRow("return") << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("a letter") << int(Qt::Key_A) << false;
+}
+
+void TestColorPalette::swatch_keyboard_tabReachesItAndSpaceOrEnterPicks()
+{
+    QFETCH(int, key);
+    QFETCH(bool, picks);
+    ShownPalette w;
+    w.palette.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.palette));
+    QSignalSpy picked(&w.palette, &ColorPalette::colorPicked);
+    w.radio(1)->setChecked(true);
+
+    // Given the focus on the grey swatch, which Tab reaches and a click leaves alone,
+    QCOMPARE(w.swatch(2)->focusPolicy(), Qt::TabFocus);
+    w.swatch(2)->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(w.swatch(2)->hasFocus());
+
+    // when the key is pressed there,
+    QTest::keyClick(w.swatch(2), Qt::Key(key));
+
+    // the swatch's colour goes to the chosen target as a click sends it.
+    QCOMPARE(picked.count(), picks ? 1 : 0);
+    if (picks) {
+        QCOMPARE(pickedColor(picked, 0), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(pickedTarget(picked, 0), ColorTarget::Stroke);
+    }
 }
 
 void TestColorPalette::doubleClickEdit_EmitsOldOnceThenNewAndIsKept()

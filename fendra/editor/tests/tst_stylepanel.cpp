@@ -450,8 +450,8 @@ void TestStylePanel::colorDialog_AcceptedOrCancelled()
     *field[button] = choice;
     compareStyles(changed.at(0).at(0).value<ShapeStyle>(), expected);
     // The button shows the colour opaque.
-    QCOMPARE(target->styleSheet(),
-             QStringLiteral("background-color: #c81e5a; border: 1px solid #888;"));
+    QVERIFY2(target->styleSheet().contains(QLatin1String("background-color: #c81e5a;")),
+             qPrintable(target->styleSheet()));
 }
 
 void TestStylePanel::fillMode_GradientEditorAndFillButton()

@@ -2,10 +2,10 @@
 #include "zurel/app/thememanager.h"
 
 #include "testsupport/pixelcontrast.h"
+#include "testsupport/sheetcolours.h"
 #include "testsupport/testselect.h"
 
 #include <QApplication>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,15 +24,9 @@ QStringList selectors(const QString& sheet)
     return found;
 }
 
-// The declarations of one rule, "property: value" as written.
 QString rule(const QString& sheet, const QString& selector)
 {
-    for (const QString& text : sheet.split(QLatin1Char('}'), Qt::SkipEmptyParts)) {
-        const int open = text.indexOf(QLatin1Char('{'));
-        if (open >= 0 && text.left(open).trimmed() == selector)
-            return text.mid(open + 1).trimmed();
-    }
-    return QString();
+    return testsupport::sheetRule(sheet, selector);
 }
 
 const QStringList kSelectors = {
@@ -67,51 +61,6 @@ const QStringList kSelectors = {
     "QScrollBar::add-line, QScrollBar::sub-line", "QScrollBar::add-page, QScrollBar::sub-page",
     "QAbstractScrollArea::corner",
 };
-
-// The value of one property of a rule, empty when the rule does not set it.
-QString declaration(const QString& sheet, const QString& selector, const QString& property)
-{
-    for (const QString& item : rule(sheet, selector).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int colon = item.indexOf(QLatin1Char(':'));
-        if (colon > 0 && item.left(colon).trimmed() == property)
-            return item.mid(colon + 1).trimmed();
-    }
-    return QString();
-}
-
-// The colours a value names: "#rrggbb", "rgba(r, g, b, a)" and "transparent", each stop
-// of a gradient.
-QList<QColor> coloursIn(const QString& value)
-{
-    QList<QColor> found;
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(#([0-9A-Fa-f]{6})|rgba\((\d+), (\d+), (\d+), ([\d.]+)\)|transparent)"));
-    for (auto match = pattern.globalMatch(value); match.hasNext();) {
-        const QRegularExpressionMatch next = match.next();
-        if (next.hasCaptured(1)) {
-            found.append(QColor(QLatin1Char('#') + next.captured(1)));
-        } else if (!next.hasCaptured(2)) {
-            found.append(QColor(0, 0, 0, 0));
-        } else {
-            QColor color(next.captured(2).toInt(), next.captured(3).toInt(), next.captured(4).toInt());
-            color.setAlphaF(next.captured(5).toFloat());
-            found.append(color);
-        }
-    }
-    return found;
-}
-
-// One colour of a sheet's rule, as "selector|property".
-struct SheetColour
-{
-    QString selector;
-    QString property;
-};
-
-QList<QColor> coloursOf(const QString& sheet, const SheetColour& where)
-{
-    return coloursIn(declaration(sheet, where.selector, where.property));
-}
 
 QVariant savedChoice()
 {
@@ -151,6 +100,8 @@ private slots:
     void styleSheets_colourPairs_contrast();
     void canvasColors_text_contrast_data();
     void canvasColors_text_contrast();
+    void canvasColors_focusFrame_contrast_data();
+    void canvasColors_focusFrame_contrast();
 };
 
 void TestTheme::canvasColors_beforeAnything_createsLightInstance()
@@ -285,6 +236,7 @@ void TestTheme::canvasColors_entries_data()
         {0xf5f8f1, 255, 0x14190e, 255}, {0xe4ecd7, 255, 0x253016, 255},
         {0x000000, 40, 0xffffff, 36},   {0xe0e8d4, 255, 0x14190c, 255},
         {0x2e5214, 255, 0xc9e0b0, 255}, {0x4a7325, 90, 0x9ccc65, 120},
+        {0x33540f, 255, 0xc5e1a5, 255},
     };
     for (int i = 0; i < CanvasColors::kCount; ++i) {
         QTest::addRow("%d", i) << i << rgba(table[i].light, table[i].lightAlpha)
@@ -446,29 +398,12 @@ void TestTheme::styleSheets_colourPairs_contrast()
     QFETCH(QString, beneath);
     QFETCH(double, minimum);
     ThemeManager::instance()->setDark(dark);
-    const QString sheet = ThemeManager::instance()->styleSheet();
-    const auto where = [](const QString& text) {
-        return SheetColour{text.section(QLatin1Char('|'), 0, 0), text.section(QLatin1Char('|'), 1)};
-    };
-    const QList<QColor> fronts = coloursOf(sheet, where(foreground));
-    QList<QColor> backs = coloursOf(sheet, where(background));
-    QVERIFY2(!fronts.isEmpty() && !backs.isEmpty(), qPrintable(foreground + " / " + background));
-    const QList<QColor> under = beneath.isEmpty() ? QList<QColor>() : coloursOf(sheet, where(beneath));
-
-    // Text with alpha lies over the background it is drawn on, each stop of a gradient.
-    for (QColor back : backs) {
-        if (back.alpha() < 255) {
-            QVERIFY2(under.size() == 1, qPrintable(background + " needs what lies beneath it"));
-            back = testsupport::over(back, under.first());
-        }
-        for (const QColor& front : fronts) {
-            const QColor seen = testsupport::over(front, back);
-            const double ratio = testsupport::contrast(seen, back);
-            QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1 on %2: %3")
-                                                      .arg(seen.name(), back.name())
-                                                      .arg(ratio, 0, 'f', 2)));
-        }
-    }
+    QString weakest;
+    const double ratio = testsupport::lowestContrast(ThemeManager::instance()->styleSheet(),
+                                                     foreground, background, beneath, &weakest);
+    QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1 / %2: %3 %4")
+                                              .arg(foreground, background, weakest)
+                                              .arg(ratio, 0, 'f', 2)));
 }
 
 void TestTheme::canvasColors_text_contrast_data()
@@ -493,6 +428,31 @@ void TestTheme::canvasColors_text_contrast()
     ThemeManager::instance()->setDark(dark);
     const CanvasColors& colors = canvasColors();
     QVERIFY(testsupport::contrast(colors[text], colors[background]) >= 4.5);
+}
+
+// The frame of a focused grid stands out, 3:1, from every background it lies on.
+void TestTheme::canvasColors_focusFrame_contrast_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("background");
+    for (const bool dark : {false, true}) {
+        const char* theme = dark ? "dark" : "light";
+        QTest::addRow("%s piano roll", theme) << dark << 0;
+        QTest::addRow("%s arranger", theme) << dark << 14;
+        QTest::addRow("%s odd lane", theme) << dark << 15;
+        QTest::addRow("%s even lane", theme) << dark << 16;
+        QTest::addRow("%s chord lane", theme) << dark << 17;
+    }
+}
+
+void TestTheme::canvasColors_focusFrame_contrast()
+{
+    QFETCH(bool, dark);
+    QFETCH(int, background);
+    ThemeManager::instance()->setDark(dark);
+    const CanvasColors& colors = canvasColors();
+    const double ratio = testsupport::contrast(colors[22], colors[background]);
+    QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
 }
 
 int runThemeTests(int argc, char** argv)

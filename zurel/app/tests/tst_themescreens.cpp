@@ -5,6 +5,10 @@
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/thememanager.h"
 #include "zurel/app/transportcontrols.h"
+#include "zurel/views/loopbrowser.h"
+#include "zurel/views/pianorollcanvas.h"
+#include "zurel/views/pianorollgridview.h"
+#include "zurel/views/arrangergridview.h"
 #include "zurel/views/trackarranger.h"
 #include "zurel/views/trackheaderpanel.h"
 #include "zurel/views/variationbutton.h"
@@ -23,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -40,24 +45,6 @@ namespace {
 
 using Finder = std::function<QWidget*(MainWindow&)>;
 
-QString describe(const QWidget* widget)
-{
-    return QStringLiteral("%1 \"%2\" %3x%4")
-        .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
-        .arg(widget->width())
-        .arg(widget->height());
-}
-
-template<typename T>
-QWidget* firstVisible(QWidget* parent, const std::function<bool(T*)>& fits = {})
-{
-    for (T* widget : parent->findChildren<T*>()) {
-        if (widget->isVisible() && (!fits || fits(widget)))
-            return widget;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Finder)
@@ -74,6 +61,7 @@ private slots:
     void text_rendered_readsOnItsBackground_data();
     void text_rendered_readsOnItsBackground();
     void scrollBars_dark_noLightCorner();
+    void sidePanel_tab_reachesEveryControlAndNoArea();
 
 private:
     std::unique_ptr<MainWindow> showInTheme(bool dark);
@@ -118,43 +106,59 @@ void ThemeScreensTest::focus_tabbedControl_showsARing_data()
 {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<Finder>("find");
+    // Where the mark is drawn when not around the focused control itself: a grid marks
+    // the focus of its owner inside its own edge.
+    QTest::addColumn<Finder>("marked");
     const Finder ribbonCombo = [](MainWindow& window) {
-        return firstVisible<QComboBox>(window.findChild<TransportControls*>());
+        return testsupport::firstVisible<QComboBox>(window.findChild<TransportControls*>());
     };
     const Finder tempoSpin = [](MainWindow& window) {
-        return firstVisible<QSpinBox>(window.findChild<TransportControls*>(),
+        return testsupport::firstVisible<QSpinBox>(window.findChild<TransportControls*>(),
                                       [](QSpinBox* spin) { return spin->maximum() == 240; });
     };
     const Finder nameEdit = [](MainWindow& window) {
-        return firstVisible<QLineEdit>(window.trackPanel);
+        return testsupport::firstVisible<QLineEdit>(window.trackPanel);
     };
     const Finder pushButton = [](MainWindow& window) {
-        return firstVisible<QPushButton>(window.trackPanel);
+        return testsupport::firstVisible<QPushButton>(window.trackPanel);
     };
     const Finder toolButton = [](MainWindow& window) {
-        return firstVisible<QToolButton>(window.trackPanel);
+        return testsupport::firstVisible<QToolButton>(window.trackPanel);
     };
     const Finder checkBox = [](MainWindow& window) {
-        return firstVisible<QCheckBox>(window.trackPanel);
+        return testsupport::firstVisible<QCheckBox>(window.trackPanel);
     };
-    const Finder slider = [](MainWindow& window) { return firstVisible<QSlider>(window.trackPanel); };
+    const Finder slider = [](MainWindow& window) { return testsupport::firstVisible<QSlider>(window.trackPanel); };
     const Finder variationCard = [](MainWindow& window) {
-        return firstVisible<VariationButton>(&window);
+        return testsupport::firstVisible<VariationButton>(&window);
     };
     const Finder modeSwitch = [](MainWindow& window) {
         return window.findChild<QWidget*>(QStringLiteral("toggle_modo"));
     };
+    const Finder previewButton = [](MainWindow& window) {
+        return testsupport::firstVisible<QToolButton>(window.loopBrowser, [](QToolButton* button) {
+            return button->text() == QStringLiteral("▶");
+        });
+    };
+    const Finder pianoRoll = [](MainWindow& window) { return window.pianoRoll; };
+    const Finder pianoRollGrid = [](MainWindow& window) { return window.pianoRoll->view->viewport(); };
+    const Finder arranger = [](MainWindow& window) { return window.arranger; };
+    const Finder arrangerGrid = [](MainWindow& window) { return window.arranger->view->viewport(); };
+    const Finder itself;
     for (const bool dark : {false, true}) {
         const char* theme = dark ? "dark" : "light";
-        QTest::addRow("%s combo box", theme) << dark << ribbonCombo;
-        QTest::addRow("%s spin box", theme) << dark << tempoSpin;
-        QTest::addRow("%s line edit", theme) << dark << nameEdit;
-        QTest::addRow("%s push button", theme) << dark << pushButton;
-        QTest::addRow("%s tool button", theme) << dark << toolButton;
-        QTest::addRow("%s check box", theme) << dark << checkBox;
-        QTest::addRow("%s slider", theme) << dark << slider;
-        QTest::addRow("%s variation card", theme) << dark << variationCard;
-        QTest::addRow("%s mode switch", theme) << dark << modeSwitch;
+        QTest::addRow("%s combo box", theme) << dark << ribbonCombo << itself;
+        QTest::addRow("%s spin box", theme) << dark << tempoSpin << itself;
+        QTest::addRow("%s line edit", theme) << dark << nameEdit << itself;
+        QTest::addRow("%s push button", theme) << dark << pushButton << itself;
+        QTest::addRow("%s tool button", theme) << dark << toolButton << itself;
+        QTest::addRow("%s check box", theme) << dark << checkBox << itself;
+        QTest::addRow("%s slider", theme) << dark << slider << itself;
+        QTest::addRow("%s variation card", theme) << dark << variationCard << itself;
+        QTest::addRow("%s preview button", theme) << dark << previewButton << itself;
+        QTest::addRow("%s mode switch", theme) << dark << modeSwitch << itself;
+        QTest::addRow("%s piano roll", theme) << dark << pianoRoll << pianoRollGrid;
+        QTest::addRow("%s arranger", theme) << dark << arranger << arrangerGrid;
     }
 }
 
@@ -162,23 +166,29 @@ void ThemeScreensTest::focus_tabbedControl_showsARing()
 {
     QFETCH(bool, dark);
     QFETCH(Finder, find);
+    QFETCH(Finder, marked);
     REQUIRE_X_SERVER();
     const auto window = showInTheme(dark);
     QVERIFY(window);
+    // The focus leaves the control while the window still lives: a field that loses it
+    // commits its text to the window.
+    const auto leave = qScopeGuard([&window] { window->setFocus(); });
     QWidget* target = find(*window);
     QVERIFY(target);
+    const QSize markedSize = marked ? marked(*window)->size() : QSize();
 
     // Given the control as it looks while the focus is on the stop before it, when Tab
     // brings the focus to it, the screen shows a ring on it.
     QImage unfocused;
     QVERIFY(testsupport::tabTo(target, &unfocused));
     int changed = 0;
-    const bool marked = QTest::qWaitFor(
-        [&] { return testsupport::showsFocusMark(unfocused, target, 0, &changed); });
+    const bool shown = QTest::qWaitFor([&] {
+        return testsupport::showsFocusMark(unfocused, target, 0, &changed, markedSize);
+    });
     const QString name = QStringLiteral("zurel-focus-%1.png")
                              .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
     QVERIFY(!testsupport::saveScreenshot(name).isNull());
-    QVERIFY2(marked, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(describe(target)).arg(changed)));
+    QVERIFY2(shown, qPrintable(QStringLiteral("%1: %2 pixels changed").arg(testsupport::describe(target)).arg(changed)));
 }
 
 void ThemeScreensTest::text_rendered_readsOnItsBackground_data()
@@ -186,17 +196,17 @@ void ThemeScreensTest::text_rendered_readsOnItsBackground_data()
     QTest::addColumn<bool>("dark");
     QTest::addColumn<Finder>("find");
     const Finder statusHint = [](MainWindow& window) {
-        return firstVisible<QLabel>(window.statusBar());
+        return testsupport::firstVisible<QLabel>(window.statusBar());
     };
     const Finder ribbonCaption = [](MainWindow& window) {
         return window.findChild<TransportControls*>()->findChild<QWidget*>(QStringLiteral("lbl_toolbar"));
     };
     const Finder panelLabel = [](MainWindow& window) {
-        return firstVisible<QLabel>(window.trackPanel,
+        return testsupport::firstVisible<QLabel>(window.trackPanel,
                                     [](QLabel* label) { return !label->text().isEmpty(); });
     };
     const Finder pushButton = [](MainWindow& window) {
-        return firstVisible<QPushButton>(window.trackPanel);
+        return testsupport::firstVisible<QPushButton>(window.trackPanel);
     };
     const Finder modeSwitch = [](MainWindow& window) {
         return window.findChild<QWidget*>(QStringLiteral("toggle_modo"));
@@ -227,7 +237,7 @@ void ThemeScreensTest::text_rendered_readsOnItsBackground()
     const QImage shot = testsupport::grabOnScreen(widget);
     const QColor background = shot.pixelColor(4, shot.height() / 2);
     const double ratio = testsupport::strongestContrast(shot, background);
-    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3").arg(describe(widget))
+    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3").arg(testsupport::describe(widget))
                                           .arg(ratio, 0, 'f', 2).arg(background.name())));
 }
 
@@ -261,6 +271,33 @@ void ThemeScreensTest::scrollBars_dark_noLightCorner()
                      qPrintable(QStringLiteral("%1 at %2,%3").arg(pixel.name()).arg(x).arg(y)));
         }
     }
+}
+
+void ThemeScreensTest::sidePanel_tab_reachesEveryControlAndNoArea()
+{
+    REQUIRE_X_SERVER();
+    const auto window = showInTheme(false);
+    QVERIFY(window);
+    // Given the side panel (the loop browser over the track inspector, in a scroll area)
+    // and every control in it that Tab stops at,
+    QScrollArea* side = nullptr;
+    for (QWidget* parent = window->loopBrowser; parent; parent = parent->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(parent))
+            side = area;
+    }
+    QVERIFY(side);
+    const QList<QWidget*> controls = testsupport::tabControlsIn(side->widget());
+    QVERIFY(controls.size() > 10);
+
+    // when Tab goes round the window,
+    const QList<QWidget*> stops = testsupport::tabChain(window.get());
+    QVERIFY(!stops.isEmpty());
+
+    // it stops at each of them and at no scroll area, which would show no mark.
+    for (QWidget* control : std::as_const(controls))
+        QVERIFY2(stops.contains(control), qPrintable(testsupport::describe(control)));
+    for (QWidget* stop : stops)
+        QVERIFY2(!qobject_cast<QScrollArea*>(stop), qPrintable(testsupport::describe(stop)));
 }
 
 static int runThemeScreensTests(int argc, char** argv)

@@ -366,7 +366,11 @@ void LoopBrowserTest::cards_ButtonLooks()
     QVERIFY(play);
     QCOMPARE(play->text(), QStringLiteral("▶"));
     QCOMPARE(play->toolTip(), QStringLiteral("Escuchar esta variación"));
-    QCOMPARE(play->height(), 18);
+    // Shown whole inside its column, as high as its style asks.
+    browser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(browser.get()));
+    QTRY_COMPARE(play->height(), play->sizeHint().height());
+    QVERIFY(play->parentWidget()->rect().contains(play->geometry()));
     QCOMPARE(play->cursor().shape(), Qt::PointingHandCursor);
 }
 

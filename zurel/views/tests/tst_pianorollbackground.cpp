@@ -87,8 +87,9 @@ private slots:
         Rig rig;
         rig.showActive();
         const QImage grid = rig.grabGrid();
-        for (int y = 0; y < grid.height(); y += 7) {
-            for (int x = 0; x < grid.width(); x += 5)
+        // Inside the 2 px frame that marks the focus.
+        for (int y = 2; y < grid.height() - 2; y += 7) {
+            for (int x = 2; x < grid.width() - 2; x += 5)
                 QCOMPARE(grid.pixelColor(x, y), canvasColors()[0]);
         }
     }

@@ -535,7 +535,8 @@ private slots:
         const double rowPixels = 16 * toViewport.m22();
         int checked = 0;
         const int height = std::min(keyboard->height(), grid.height());
-        for (int y = 0; y < height; ++y) {
+        // Inside the 2 px frame that marks the focus.
+        for (int y = 2; y < height - 2; ++y) {
             // Pixel rows on a row boundary belong to either row.
             const double sceneY = toViewport.inverted().map(QPointF(0, y + 0.5)).y();
             const double fromBoundary = std::fmod(sceneY, 16.0) * toViewport.m22();

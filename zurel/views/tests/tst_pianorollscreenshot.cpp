@@ -94,7 +94,8 @@ private slots:
         // The keyboard's black keys level with the tinted rows.
         const PianoKeyboardWidget* keyboard = canvas->keyboard;
         const QTransform toViewport = canvas->view->viewportTransform();
-        for (int y = 0; y < viewport->height(); ++y) {
+        // Inside the 2 px frame that marks the focus.
+        for (int y = 2; y < viewport->height() - 2; ++y) {
             const double sceneY = toViewport.inverted().map(QPointF(0, y + 0.5)).y();
             const double fromBoundary = std::fmod(sceneY, 16.0) * toViewport.m22();
             if (fromBoundary < 1.0 || fromBoundary > 16 * toViewport.m22() - 1.0)
