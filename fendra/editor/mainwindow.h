@@ -45,7 +45,8 @@ public:
     void updateShapeCount();
     void refreshUndoActions();
 
-    // The commands and flows by the names the menus know them; each hands on to its owner.
+    // The commands and flows under the window's names (start-up and the tests call them);
+    // each hands on to the object that runs it.
     void deleteSelection();
     void groupSelection();
     void ungroupSelection();
@@ -69,13 +70,13 @@ public:
     // The drawing, its history and what it is stored as. The members below that name the
     // session's state refer to it; only the session changes them.
     DrawingSession* const session;
-    VectorDocument* const document;
+    VectorDocument* const document; // the session's
     VectorCanvas* const canvas;
-    UndoStack* const undoStack;
+    UndoStack* const undoStack; // the session's
     ProjectStorageProvider* const storage; // not owned
     EditCommands* const commands;
     ProjectFlows* const flows;
-    const QString& projectId;
+    const QString& projectId; // empty until the first save or open
     const QString& projectName;
     const bool& dirty;
     bool darkTheme = true; // the saved choice ("modoOscuro"), dark until one is saved
@@ -90,8 +91,8 @@ public:
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
     QAction* darkModeAction = nullptr;
-    QTimer* const undoMergeTimer;
-    const bool& syncingPanels;
+    QTimer* const undoMergeTimer; // the session's
+    const bool& syncingPanels; // the editing commands': set while they fill the style panel
     QSlider* zoomSlider = nullptr;
     QToolButton* zoomPresetButton = nullptr;
     QLabel* shapeCountLabel = nullptr;
