@@ -2,6 +2,7 @@
 
 #include "fendra/editor/alignpanel.h"
 #include "fendra/editor/colorpalette.h"
+#include "fendra/editor/drawingtheme.h"
 #include "fendra/editor/panelslot.h"
 #include "fendra/editor/stylepanel.h"
 #include "fendra/editor/toolselector.h"
@@ -18,7 +19,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
-#include <QFile>
 #include <QFrame>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
@@ -30,7 +30,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
@@ -53,20 +52,7 @@ int countShapes(const QList<QGraphicsItem*>& items)
     }));
 }
 
-// The theme choice, kept in the user's settings whatever names the application object carries.
-const QString kOrganization = QStringLiteral("Orvane");
-const QString kApplication = QStringLiteral("Fendra");
-const QString kDarkKey = QStringLiteral("modoOscuro");
-
 constexpr QSize kDesignedSize(1280, 820);
-
-QString readSheet(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
 
 QWidget* mkIconBtn(const QString& glyph, const QString& caption, bool checkable,
                    const std::function<void()>& callback, QToolButton** out)
@@ -116,7 +102,7 @@ QFrame* crearGrupo(const QString& title, const QString& objectName, const QList<
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 {
     projectName = tr("Sin título");
-    darkTheme = QSettings(kOrganization, kApplication).value(kDarkKey, true).toBool();
+    darkTheme = drawingtheme::savedDark();
     fitToScreen();
 
     document = new VectorDocument(this);
@@ -427,8 +413,7 @@ void MainWindow::syncZoomControls(int percent)
 
 void MainWindow::applyTheme()
 {
-    qApp->setStyleSheet(readSheet(darkTheme ? QStringLiteral(":/fendra/dark.qss")
-                                            : QStringLiteral(":/fendra/light.qss")));
+    qApp->setStyleSheet(drawingtheme::styleSheet(darkTheme));
     if (canvas)
         canvas->setDarkTheme(darkTheme);
     orvane::platform::setDarkTitleBar(this, darkTheme);
@@ -441,7 +426,7 @@ void MainWindow::applyTheme()
 void MainWindow::toggleTheme()
 {
     darkTheme = !darkTheme;
-    QSettings(kOrganization, kApplication).setValue(kDarkKey, darkTheme);
+    drawingtheme::saveDark(darkTheme);
     applyTheme();
 }
 
