@@ -7,7 +7,7 @@
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/projectstorageprovider.h"
 #include "zurel/app/startup.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
 #include "audiofixtures.h"
 #include "zurel/audio/playbackengine.h"

@@ -3,6 +3,7 @@
 #include "fendra/editor/alignpanel.h"
 #include "fendra/editor/colorpalette.h"
 #include "fendra/editor/drawingsession.h"
+#include "fendra/editor/drawingtheme.h"
 #include "fendra/editor/editcommands.h"
 #include "fendra/editor/panelslot.h"
 #include "fendra/editor/projectflows.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDockWidget>
-#include <QFile>
 #include <QFrame>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStatusBar>
@@ -55,20 +54,7 @@ int countShapes(const QList<QGraphicsItem*>& items)
     }));
 }
 
-// The theme choice, kept in the user's settings whatever names the application object carries.
-const QString kOrganization = QStringLiteral("Orvane");
-const QString kApplication = QStringLiteral("Fendra");
-const QString kDarkKey = QStringLiteral("modoOscuro");
-
 constexpr QSize kDesignedSize(1280, 820);
-
-QString readSheet(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
 
 QWidget* mkIconBtn(const QString& glyph, const QString& caption, bool checkable,
                    const std::function<void()>& callback, QToolButton** out)
@@ -130,7 +116,7 @@ MainWindow::MainWindow(ProjectStorageProvider& storage, QWidget* parent)
       undoMergeTimer(session->undoMergeTimer()),
       syncingPanels(commands->isSyncingPanels())
 {
-    darkTheme = QSettings(kOrganization, kApplication).value(kDarkKey, true).toBool();
+    darkTheme = drawingtheme::savedDark();
     fitToScreen();
     setCentralWidget(canvas);
     selectionSyncTimer = new QTimer(this);
@@ -430,8 +416,7 @@ void MainWindow::syncZoomControls(int percent)
 
 void MainWindow::applyTheme()
 {
-    qApp->setStyleSheet(readSheet(darkTheme ? QStringLiteral(":/fendra/dark.qss")
-                                            : QStringLiteral(":/fendra/light.qss")));
+    qApp->setStyleSheet(drawingtheme::styleSheet(darkTheme));
     if (canvas)
         canvas->setDarkTheme(darkTheme);
     orvane::platform::setDarkTitleBar(this, darkTheme);
@@ -444,7 +429,7 @@ void MainWindow::applyTheme()
 void MainWindow::toggleTheme()
 {
     darkTheme = !darkTheme;
-    QSettings(kOrganization, kApplication).setValue(kDarkKey, darkTheme);
+    drawingtheme::saveDark(darkTheme);
     applyTheme();
 }
 

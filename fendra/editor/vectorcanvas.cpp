@@ -3,6 +3,7 @@
 #include "fendra/editor/canvaspainting.h"
 #include "fendra/editor/canvastool.h"
 #include "fendra/editor/drawingsession.h"
+#include "fendra/editor/drawingtheme.h"
 #include "fendra/editor/penciltool.h"
 #include "fendra/editor/pentool.h"
 #include "fendra/editor/selectiontool.h"
@@ -48,7 +49,7 @@ VectorCanvas::VectorCanvas(DrawingSession* session, QWidget* parent)
     setDragMode(QGraphicsView::NoDrag);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
-    setBackgroundBrush(canvaspainting::canvasColors(true).background);
+    setBackgroundBrush(drawingtheme::canvasColors(true).background);
     viewport()->update();
 
     tools.insert(Tool::Select, new SelectionTool(m_context));
@@ -111,7 +112,7 @@ void VectorCanvas::setGridVisible(bool visible)
 void VectorCanvas::setDarkTheme(bool dark)
 {
     darkTheme = dark;
-    setBackgroundBrush(canvaspainting::canvasColors(dark).background);
+    setBackgroundBrush(drawingtheme::canvasColors(dark).background);
     viewport()->update();
 }
 
@@ -302,7 +303,7 @@ void VectorCanvas::wheelEvent(QWheelEvent* event)
 void VectorCanvas::drawBackground(QPainter* painter, const QRectF& rect)
 {
     QGraphicsView::drawBackground(painter, rect);
-    const canvaspainting::CanvasColors colors = canvaspainting::canvasColors(darkTheme);
+    const drawingtheme::CanvasColors colors = drawingtheme::canvasColors(darkTheme);
     const QRectF artboard = document->artboardRect();
     painter->fillRect(artboard, colors.artboard);
 
@@ -329,7 +330,7 @@ void VectorCanvas::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QGraphicsView::drawForeground(painter, rect);
     painter->save();
-    QPen pen(canvaspainting::canvasColors(darkTheme).outline, 1);
+    QPen pen(drawingtheme::canvasColors(darkTheme).outline, 1);
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
@@ -346,7 +347,7 @@ void VectorCanvas::drawForeground(QPainter* painter, const QRectF& rect)
         painter->save();
         painter->resetTransform();
         painter->setClipRegion(focusFrame(), Qt::IntersectClip);
-        painter->fillRect(viewport()->rect(), canvaspainting::canvasColors(darkTheme).focus);
+        painter->fillRect(viewport()->rect(), drawingtheme::canvasColors(darkTheme).focus);
         painter->restore();
     }
 }

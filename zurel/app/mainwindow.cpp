@@ -1,7 +1,7 @@
 #include "zurel/app/mainwindow.h"
 
 #include "zurel/app/localstorageprovider.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
 
 #include "zurel/audio/audiorecorder.h"

@@ -2,7 +2,7 @@
 
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/selftest.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 
 #include "common/qtspanish.h"
 #include "common/savefile.h"

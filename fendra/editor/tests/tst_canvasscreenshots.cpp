@@ -2,6 +2,7 @@
 
 #include "fendra/editor/canvaspainting.h"
 #include "fendra/editor/drawingsession.h"
+#include "fendra/editor/drawingtheme.h"
 #include "fendra/editor/selectiontool.h"
 #include "fendra/editor/vectorcanvas.h"
 
@@ -187,7 +188,7 @@ void TestCanvasScreenshots::canvasScreenshot()
     QVERIFY(!screen.isNull());
 
     // The artboard, the background beyond it, and the accent handles as a user sees them
-    const canvaspainting::CanvasColors dark = canvaspainting::canvasColors(true);
+    const drawingtheme::CanvasColors dark = drawingtheme::canvasColors(true);
     QCOMPARE_LE(distance(screenPixel(screen, c->viewport(), c->mapFromScene(QPointF(300, 580))),
                          dark.artboard), 2);
     QCOMPARE_LE(distance(screenPixel(screen, c->viewport(), c->mapFromScene(QPointF(-60, 300))),
@@ -243,8 +244,8 @@ void TestCanvasScreenshots::textDialogScreenshot()
     QCOMPARE(text->text(), QStringLiteral("Hola,\nmundo"));
     // The dialog lies over the canvas: its centre is not the artboard's colour.
     const QColor centre = shot->pixelColor(dialogRect->center());
-    QVERIFY(distance(centre, canvaspainting::canvasColors(true).artboard) > 2
-            || distance(centre, canvaspainting::canvasColors(true).background) > 2);
+    QVERIFY(distance(centre, drawingtheme::canvasColors(true).artboard) > 2
+            || distance(centre, drawingtheme::canvasColors(true).background) > 2);
 }
 
 int runCanvasScreenshotTests(int argc, char** argv)

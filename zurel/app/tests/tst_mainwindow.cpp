@@ -2,7 +2,7 @@
 
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/projectstorageprovider.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
 
 #include "zurel/audio/audiorecorder.h"
