@@ -132,6 +132,7 @@ void MusicSteps::initTestCase()
               "\"No hay micrófono disponible.\".");
     m_services = std::make_unique<EditorServices>(qEnvironmentVariable(journey::kSuiteVariable)
                                                   + QStringLiteral("/Zurel/resources"));
+    m_services->loadBank();
     m_window = showWindow(*m_services);
     QVERIFY(m_window);
     QVERIFY2(m_window->missingBank.isEmpty(), qPrintable(m_window->missingBank));

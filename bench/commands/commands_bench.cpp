@@ -220,6 +220,7 @@ int main(int argc, char** argv)
         return 1;
     }
     EditorServices services(resources);
+    services.loadBank();
     measureWindow(services, 2000);
     measureWindow(services, 5000);
     return 0;

@@ -46,8 +46,6 @@ EditorServices::EditorServices(const QString& resourcesDir) : resourcesDir(resou
     loops->reload();
 
     player = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::Realtime);
-    if (!player->loadGmBank(bankPath()))
-        missingBank = bankPath();
     engine = std::make_unique<PlaybackEngine>(player.get(), loops.get(), instruments.get());
     recorder = std::make_unique<AudioRecorder>();
 }
@@ -57,4 +55,14 @@ EditorServices::~EditorServices() = default;
 QString EditorServices::bankPath() const
 {
     return soundfontsFolder(resourcesDir) + QStringLiteral("/zurel_bank_gm.sf2");
+}
+
+bool EditorServices::loadBank()
+{
+    if (player->loadGmBank(bankPath())) {
+        missingBank.clear();
+        return true;
+    }
+    missingBank = bankPath();
+    return false;
 }

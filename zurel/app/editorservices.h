@@ -20,8 +20,7 @@ class SoundfontPlayer;
 struct EditorServices
 {
     // Everything is read under `resourcesDir` ("soundfonts", "loops"); the catalogue asks
-    // ZUREL_CONTENT_URL when it is set. A bank that does not load leaves the editor
-    // without sound: `missingBank` then holds its path.
+    // ZUREL_CONTENT_URL when it is set. The player starts without a bank: see loadBank().
     explicit EditorServices(const QString& resourcesDir);
     ~EditorServices();
     EditorServices(const EditorServices&) = delete;
@@ -29,6 +28,10 @@ struct EditorServices
 
     // The General MIDI bank the player and the audio exports use.
     QString bankPath() const;
+    // Loads that bank into the player: the one slow step of the services (the shipped bank
+    // is large), so it stands apart from the rest. False leaves the editor without sound,
+    // `missingBank` holding the path.
+    bool loadBank();
 
     const QString resourcesDir;
     std::unique_ptr<ProjectStorageProvider> storage;
@@ -40,6 +43,6 @@ struct EditorServices
     std::unique_ptr<SoundfontPlayer> player; // realtime
     std::unique_ptr<PlaybackEngine> engine;
     std::unique_ptr<AudioRecorder> recorder;
-    // Empty when the bank loaded.
+    // Empty until a loadBank() fails.
     QString missingBank;
 };

@@ -231,6 +231,7 @@ bool ProjectFlows::writeCurrentProject()
         return false;
     }
     m_keepOriginalAtSave = false;
+    m_session->markSaved();
     if (m_voiceFilesInRoot) {
         m_voiceFilesInRoot = false;
         moveVoiceFilesIntoProjectFolder();
@@ -249,8 +250,10 @@ void ProjectFlows::moveVoiceFilesIntoProjectFolder()
                                                     m_session->songFolder(), &failed);
     // A clash renamed a take: the saved song must name it as it is now called.
     if (renamed) {
-        m_session->notifyChanged();
-        if (!m_storage->saveProject(m_session->projectId(), *project))
+        m_session->notifyChangeOutsideHistory();
+        if (m_storage->saveProject(m_session->projectId(), *project))
+            m_session->markSaved();
+        else
             QMessageBox::warning(m_window, tr("Guardar"), tr("No pude guardar la obra."));
     }
     if (!failed.isEmpty())

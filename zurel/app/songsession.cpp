@@ -32,6 +32,7 @@ void SongSession::adoptSong(Project* song, const QString& id)
         m_project->deleteLater();
     m_project = song;
     m_projectId = id;
+    m_modified = false;
     emit songReplaced();
 }
 
@@ -54,6 +55,7 @@ void SongSession::snapshotAndRefresh()
     if (!m_project)
         return;
     m_undoStack->snapshot(*m_project);
+    m_modified = true;
     emit m_project->changed();
     if (m_engine) {
         m_engine->refreshChannels();
@@ -63,6 +65,9 @@ void SongSession::snapshotAndRefresh()
 
 void SongSession::refreshMixing()
 {
+    // The inspector wrote the volume, mute or solo into the song.
+    if (m_project)
+        m_modified = true;
     if (m_engine)
         m_engine->refreshChannels();
 }
@@ -71,6 +76,14 @@ void SongSession::notifyChanged()
 {
     if (m_project)
         emit m_project->changed();
+}
+
+void SongSession::notifyChangeOutsideHistory()
+{
+    if (!m_project)
+        return;
+    m_modified = true;
+    emit m_project->changed();
 }
 
 bool SongSession::undoEdit()
@@ -96,6 +109,7 @@ void SongSession::stepHistory(bool back)
     const QString name = m_project->name;
     m_project->loadJson(back ? m_undoStack->undo(*m_project) : m_undoStack->redo());
     m_project->name = name;
+    m_modified = true;
     emit m_project->changed();
     emit restored();
 }
@@ -106,6 +120,7 @@ void SongSession::takeId(const QString& name)
         return;
     m_project->name = name;
     m_projectId = m_storage->createProjectId(name);
+    m_modified = true;
     if (m_engine)
         m_engine->setVoiceFolder(songFolder());
     emit identityChanged();
@@ -117,4 +132,9 @@ void SongSession::forgetId()
     if (m_engine)
         m_engine->setVoiceFolder(QString());
     emit identityChanged();
+}
+
+void SongSession::markSaved()
+{
+    m_modified = false;
 }

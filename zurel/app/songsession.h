@@ -27,6 +27,10 @@ public:
     const QString& projectId() const { return m_projectId; }
     UndoStack* undoStack() const { return m_undoStack; }
     bool isSaved() const { return !m_projectId.isEmpty(); }
+    // The song differs from what was adopted or last written: set by every edit step,
+    // mixing change, undo, redo and first-save rename; cleared by adopting and markSaved().
+    // Errs towards true (an edit step that changed nothing still sets it).
+    bool isModified() const { return m_modified; }
     // Where the song's takes go: its folder, the projects root while it is unsaved.
     QString songFolder() const;
 
@@ -44,8 +48,11 @@ public:
     void snapshotAndRefresh();
     // A mixing change is heard at once but is no undo step and no rebuild.
     void refreshMixing();
-    // Project::changed alone: the views rebuild after a change that is no undo step.
+    // Project::changed alone: the views repaint (a new theme); the song is as it was.
     void notifyChanged();
+    // The song was changed without an undo step (a take renamed as it moved): the views
+    // rebuild and it counts as modified.
+    void notifyChangeOutsideHistory();
     // Restore a snapshot into the same Project, keeping the name the song is stored under;
     // the engine is left alone until the next play or edit. False when there is no step.
     bool undoEdit();
@@ -55,6 +62,8 @@ public:
     void takeId(const QString& name);
     // The song's folder is gone: it becomes unsaved.
     void forgetId();
+    // The song as it is now was written under its id.
+    void markSaved();
 
 signals:
     void songReplaced();
@@ -71,4 +80,5 @@ private:
     UndoStack* m_undoStack = nullptr; // child
     Project* m_project = nullptr;
     QString m_projectId;
+    bool m_modified = false;
 };

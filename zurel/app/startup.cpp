@@ -132,6 +132,7 @@ int runEditor(QApplication& app)
     // Made once for the whole run; the window is destroyed before them.
     EditorServices services(
         resourcesFolder(QCoreApplication::applicationDirPath(), QDir::currentPath()));
+    services.loadBank();
     MainWindow window(services);
     window.showMaximized();
     orvane::medirAlturasSiHaceFalta();

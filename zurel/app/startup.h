@@ -28,8 +28,9 @@ int runSelfTestProgram(QCoreApplication& app);
 // Everything before the window: the glyph sizing of every window shown, names, version,
 // window icon and Qt's Spanish strings ("Guardar", "Descartar", "Cancelar").
 void prepareApplication(QApplication& app);
-// The saved theme, the editor's services, the maximised window, the optional widget-size dump, the project named
-// on the command line, then the event loop; returns the loop's value.
+// The saved theme, the editor's services (made once, bank included), the maximised window,
+// the optional widget-size dump, the project named on the command line, then the event
+// loop; returns the loop's value.
 int runEditor(QApplication& app);
 
 namespace orvane {

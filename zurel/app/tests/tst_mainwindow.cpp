@@ -145,6 +145,7 @@ void MainWindowTest::noResources_bankWarningWithPathUnderCurrentFolder()
     QTemporaryDir empty;
     const QString current = QDir(empty.path()).canonicalPath();
     EditorServices services(resourcesFolder(program.path(), current));
+    QVERIFY(!services.loadBank());
     const auto window = makeWindow(services);
     const QString resourcesDir = window->resourcesDir();
 

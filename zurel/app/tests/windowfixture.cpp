@@ -78,8 +78,10 @@ StagedResources::~StagedResources()
 
 EditorServices& StagedResources::services()
 {
-    if (!m_services)
+    if (!m_services) {
         m_services = std::make_unique<EditorServices>(resourcesPath());
+        m_services->loadBank();
+    }
     return *m_services;
 }
 
