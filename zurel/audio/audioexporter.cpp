@@ -8,6 +8,7 @@
 #include "songrender/songrender.h"
 #include "soundfontplayer.h"
 #include "voicetuner.h"
+#include "wavwriter.h"
 
 #include "common/savefile.h"
 #include "zurel/model/project.h"
@@ -234,7 +235,16 @@ bool AudioExporter::exportWav(const Project& project, const QString& voiceFolder
     if (mix.isEmpty())
         return false;
     QString reason;
-    if (!AudioDecoder::writeWav(path, mix, kSampleRate, kChannels, &reason)) {
+    const bool saved = orvane::saveFileWith(
+        path,
+        [&mix](QIODevice& device) {
+            // The mix is clamped: rounded to the nearest sample, not clipped.
+            WavWriter writer(device, kSampleRate, kChannels, WavWriter::Samples::Clamped);
+            const bool written = writer.write(mix.constData(), mix.size() / kChannels);
+            return writer.close() && written;
+        },
+        &reason);
+    if (!saved) {
         // The save words the system's reason in Spanish.
         setError(error, tr("No pude escribir el WAV: %1.").arg(reason));
         return false;

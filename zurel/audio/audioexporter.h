@@ -37,7 +37,8 @@ public:
     // audioformat::kMaxFrames.
     static QList<float> renderVoiceMix(const Project& project, const QString& voiceFolder,
                                        qint64 frames);
-    // 16-bit PCM WAV. The file appears only when complete; on failure any old file stays.
+    // 16-bit PCM WAV, each sample rounded to the nearest value. The file appears only when
+    // complete; on failure any old file stays.
     static bool exportWav(const Project& project, const QString& voiceFolder,
                           const LoopLibrary* loops, InstrumentLibrary* instruments,
                           const QString& soundfontPath, const QString& path,

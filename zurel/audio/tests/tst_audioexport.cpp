@@ -107,7 +107,9 @@ private slots:
     void renderVoiceMix_OnlyBareNamesInFolder();
     void renderVoiceMix_UnreadableOrMutedClip_LeftOut();
     void renderVoiceMix_TunedClip_PulledToScale();
-    void exportWav_EmptySong_TwoSecondsPcm16Stereo();
+    void exportWav_EmptySong_TwoSecondsOfZeros();
+    void exportWav_Levels_RoundedToNearest_data();
+    void exportWav_Levels_RoundedToNearest();
     void exportWav_ShippedSong_LoudThroughRealBank();
     void exportMp3_DecodesBackToSongLength();
     void export_DiskFull_SaysWhyAndLeavesNothing_data();
@@ -521,7 +523,7 @@ void AudioExportTest::renderVoiceMix_TunedClip_PulledToScale()
     QVERIFY2(std::fabs(soundfiles::cents(hz, 440)) < 8, qPrintable(QString::number(hz)));
 }
 
-void AudioExportTest::exportWav_EmptySong_TwoSecondsPcm16Stereo()
+void AudioExportTest::exportWav_EmptySong_TwoSecondsOfZeros()
 {
     const QString file = path(QStringLiteral("vacia.wav"));
     QString error;
@@ -534,6 +536,42 @@ void AudioExportTest::exportWav_EmptySong_TwoSecondsPcm16Stereo()
     QCOMPARE(info.channels, 2);
     QCOMPARE(info.sampleRate, 44100);
     QCOMPARE(info.frames, kTail);
+    // The synthesiser's effects leave a residue far below one step, which rounds to 0.
+    QCOMPARE(info.pcm16, QList<short>(2 * kTail, 0));
+}
+
+void AudioExportTest::exportWav_Levels_RoundedToNearest_data()
+{
+    QTest::addColumn<float>("level");
+    QTest::addColumn<short>("sample");
+    QTest::newRow("0.25") << 0.25f << short(8192);
+    QTest::newRow("-0.3") << -0.3f << short(-9830);
+    QTest::newRow("0.1") << 0.1f << short(3277);
+    QTest::newRow("full scale down") << -1.0f << short(-32767);
+    QTest::newRow("past full scale, clamped") << 1.7f << short(32767);
+}
+
+// A voice at a steady level over a silent song comes out at the 16-bit value nearest to
+// it, not the one below.
+void AudioExportTest::exportWav_Levels_RoundedToNearest()
+{
+    QFETCH(float, level);
+    QFETCH(short, sample);
+    writeVoice(QStringLiteral("nivel.wav"), QList<float>(4410, level));
+    Project song;
+    song.audioTracks.append(voiceTrack(clip(QStringLiteral("nivel.wav"), 0)));
+    const QString file = path(QStringLiteral("nivel_export.wav"));
+    QString error;
+    QVERIFY2(AudioExporter::exportWav(song, m_dir->path(), nullptr, nullptr, m_bank, file,
+                                      &error),
+             qPrintable(error));
+    const soundfiles::FileInfo info = soundfiles::read(file);
+    QVERIFY(info.ok);
+    for (int frame : {0, 2205, 4409}) {
+        QCOMPARE(info.pcm16.at(2 * frame), sample);
+        QCOMPARE(info.pcm16.at(2 * frame + 1), sample);
+    }
+    QCOMPARE(info.pcm16.at(2 * 4410), short(0));
 }
 
 void AudioExportTest::exportWav_ShippedSong_LoudThroughRealBank()
