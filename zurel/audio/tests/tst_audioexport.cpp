@@ -5,6 +5,7 @@
 #include "testsupport/filesizelimit.h"
 #include "zurel/audio/audiodecoder.h"
 #include "zurel/audio/audioexporter.h"
+#include "zurel/audio/synthgroups.h"
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/content/looplibrary.h"
 #include "zurel/model/project.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -107,6 +109,9 @@ private slots:
     void renderVoiceMix_OnlyBareNamesInFolder();
     void renderVoiceMix_UnreadableOrMutedClip_LeftOut();
     void renderVoiceMix_TunedClip_PulledToScale();
+    void renderFullMix_VoiceAcrossBlocks_AsWholeVoiceMix();
+    void synthGroups_FixedBySong_data();
+    void synthGroups_FixedBySong();
     void exportWav_EmptySong_TwoSecondsOfZeros();
     void exportWav_Levels_RoundedToNearest_data();
     void exportWav_Levels_RoundedToNearest();
@@ -521,6 +526,90 @@ void AudioExportTest::renderVoiceMix_TunedClip_PulledToScale()
 
     const double hz = soundfiles::zeroCrossingHz(left, kRate, 4000, 30000);
     QVERIFY2(std::fabs(soundfiles::cents(hz, 440)) < 8, qPrintable(QString::number(hz)));
+}
+
+void AudioExportTest::renderFullMix_VoiceAcrossBlocks_AsWholeVoiceMix()
+{
+    // Given two overlapping clips of several seconds, placed off any block boundary, faded
+    // in and out over many thousands of frames and one of them trimmed.
+    QList<float> wave;
+    for (int i = 0; i < 3 * kRate; ++i)
+        wave.append(0.3f * float(std::sin(i * 0.01)));
+    writeVoice(QStringLiteral("larga.wav"), wave);
+    AudioClip first = clip(QStringLiteral("larga.wav"), 1.3);
+    first.fadeInSeconds = 0.7f;
+    first.fadeOutSeconds = 0.9f;
+    AudioClip second = clip(QStringLiteral("larga.wav"), 3.77);
+    second.durationBeats = 4.1;
+    second.fadeOutSeconds = 0.4f;
+    second.gain = 0.5f;
+    Project song;
+    AudioTrack track = voiceTrack(first, 0.8f);
+    track.clips.append(second);
+    song.audioTracks.append(track);
+
+    // When the export mixes them in, block after block...
+    const QList<float> mix = fullMix(song);
+    const QList<float> voices = AudioExporter::renderVoiceMix(song, m_dir->path(),
+                                                              mix.size() / 2);
+
+    // ...then every frame is the voice mix made whole (the synthesiser adds only its
+    // residue).
+    QCOMPARE(mix.size(), voices.size());
+    QVERIFY(peak(voices) > 0.2);
+    for (qsizetype i = 0; i < mix.size(); ++i) {
+        if (std::fabs(mix.at(i) - voices.at(i)) > 1e-5f)
+            QFAIL(qPrintable(QStringLiteral("sample %1: %2, not %3")
+                                 .arg(i)
+                                 .arg(mix.at(i))
+                                 .arg(voices.at(i))));
+    }
+}
+
+void AudioExportTest::synthGroups_FixedBySong_data()
+{
+    // Note-ons per channel, and the groups at most four synthesisers get.
+    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QList<QList<int>>>("groups");
+    const QList<int> every{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    QTest::newRow("no notes: one synthesiser") << QList<int>(16, 0) << QList<QList<int>>{every};
+    QList<int> one(16, 0);
+    one[5] = 900;
+    QTest::newRow("one busy channel: one synthesiser") << one << QList<QList<int>>{every};
+    QList<int> two(16, 0);
+    two[3] = 10;
+    two[15] = 1;
+    QTest::newRow("two channels: two") << two << QList<QList<int>>{{3}, {15}};
+    // The busiest first, each into the lightest group; ties to the lower channel and group.
+    QList<int> many(16, 0);
+    const int counts[] = {1296, 324, 864, 396, 684, 144, 792, 324, 288};
+    for (int c = 0; c < 9; ++c)
+        many[c] = counts[c];
+    many[15] = 216;
+    QTest::newRow("ten channels: four")
+        << many << QList<QList<int>>{{0}, {1, 6, 15}, {2, 5, 7}, {3, 4, 8}};
+    QTest::newRow("equal counts") << QList<int>(16, 7)
+                                  << QList<QList<int>>{{0, 4, 8, 12},
+                                                       {1, 5, 9, 13},
+                                                       {2, 6, 10, 14},
+                                                       {3, 7, 11, 15}};
+}
+
+// The grouping decides the sound (each synthesiser has its own chorus and reverb), so it
+// follows from the notes alone, whatever machine exports them.
+void AudioExportTest::synthGroups_FixedBySong()
+{
+    QFETCH(QList<int>, notes);
+    QFETCH(QList<QList<int>>, groups);
+    QList<ScheduledEvent> events;
+    for (int channel = 0; channel < notes.size(); ++channel) {
+        for (int n = 0; n < notes.at(channel); ++n) {
+            events.append({double(n), true, channel, 60, 100});
+            events.append({n + 0.5, false, channel, 60, 0});
+        }
+    }
+    std::sort(events.begin(), events.end(), ScheduledEvent::lessThan);
+    QCOMPARE(synthgroups::balance(events, 4), groups);
 }
 
 void AudioExportTest::exportWav_EmptySong_TwoSecondsOfZeros()
