@@ -5,6 +5,8 @@
 #include "synthgroups.h"
 #include "voicemix.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -19,16 +21,13 @@ using audioformat::kChannels;
 // to even out groups that are busy at different moments, little memory.
 constexpr qint64 kBlockFrames = 16384;
 constexpr qint64 kBlocksAhead = 4;
-// More groups cost a synthesiser's chorus, reverb and bank each; a few keep most cores
-// busy. Fixed, so the file is the same on every machine.
-constexpr int kMaxGroups = 4;
 
 } // namespace
 
 struct SongMixStream::Private
 {
     qint64 frames = 0;
-    MixOptions options;
+    int threads = 1;
     QList<SongEvent> setup;
     std::vector<std::unique_ptr<ChannelGroupRenderer>> groups;
 
@@ -44,11 +43,15 @@ struct SongMixStream::Private
     bool failed = false;
     bool stopped = false;
     QString failure;
+    std::vector<char> loaded; // a worker has started loading the group's bank
+    // FluidSynth keeps one copy of a bank's samples for every synthesiser of the process,
+    // but only for loads after the first has finished: loads at the same time would each
+    // read their own copy. The other groups load once the first group's bank is in.
+    bool firstLoaded = false;
 
-    // A group's entries are written by the worker holding its `busy` flag; a buffer is read
+    // A group's buffers are written by the worker holding its `busy` flag; a buffer is read
     // by the mix once `rendered` has passed its block and written again only after `mixed`
     // has passed it.
-    std::vector<char> loaded;
     std::vector<std::vector<float>> buffers; // kBlocksAhead per group, in group order
 
     qint64 blockCount() const { return (frames + kBlockFrames - 1) / kBlockFrames; }
@@ -74,7 +77,8 @@ int SongMixStream::Private::nextGroup(bool* allDone) const
         if (rendered[g] >= blockCount())
             continue;
         *allDone = false;
-        if (busy[g] || rendered[g] >= mixed + kBlocksAhead)
+        const bool waitsForBank = !loaded[g] && g > 0 && !firstLoaded;
+        if (busy[g] || rendered[g] >= mixed + kBlocksAhead || waitsForBank)
             continue;
         if (pick < 0 || rendered[g] < rendered[size_t(pick)])
             pick = int(g);
@@ -99,16 +103,24 @@ void SongMixStream::Private::work()
         const size_t g = size_t(pick);
         busy[g] = 1;
         const qint64 block = rendered[g];
+        const bool load = !loaded[g];
+        loaded[g] = 1;
         lock.unlock();
 
         ChannelGroupRenderer& group = *groups[g];
         QString reason;
         bool ok = true;
-        if (!loaded[g]) {
-            loaded[g] = 1;
+        if (load) {
             ok = group.load(bank, instruments, setup);
             if (!ok)
                 reason = tr("No pude exportar: falta el banco de sonidos %1.").arg(bank);
+            if (g == 0) {
+                {
+                    const std::lock_guard<std::mutex> first(mutex);
+                    firstLoaded = true;
+                }
+                changed.notify_all();
+            }
         }
         if (ok && !group.render(buffer(g, block), blockFrames(block))) {
             ok = false;
@@ -132,10 +144,10 @@ SongMixStream::SongMixStream(const QList<ScheduledEvent>& events, const QList<So
     : d(std::make_unique<Private>())
 {
     d->frames = std::max<qint64>(frames, 0);
-    d->options = options;
+    d->threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
     d->setup = setup;
-    const QList<QList<int>> channels = synthgroups::balance(events, options.oneSynth ? 1
-                                                                                   : kMaxGroups);
+    const bool oneSynth = options.oneSynth || d->threads == 1;
+    const QList<QList<int>> channels = synthgroups::balance(events, oneSynth ? 1 : kMaxSynths);
     for (const QList<int>& group : channels)
         d->groups.push_back(std::make_unique<ChannelGroupRenderer>(group, events, d->frames,
                                                                     framesPerBeat));
@@ -176,9 +188,7 @@ SongMixStream::Outcome SongMixStream::run(
     const size_t groupCount = d->groups.size();
     d->buffers.assign(groupCount * kBlocksAhead, std::vector<float>(kBlockFrames * kChannels));
 
-    const int cores = d->options.threads > 0 ? d->options.threads
-                                             : int(std::thread::hardware_concurrency());
-    const int threadCount = std::clamp(cores, 1, int(groupCount));
+    const int threadCount = std::min(d->threads, int(groupCount));
     std::vector<std::thread> workers;
     for (int t = 0; t < threadCount; ++t)
         workers.emplace_back([this] { d->work(); });

@@ -18,13 +18,19 @@ class Project;
 // at once: its note channels in the fixed groups of synthgroups::balance, each group on an
 // offline synthesiser of its own that worker threads render a few blocks ahead, the groups
 // summed in the order of their channels, the voices (VoiceMix) added, clamped to -1..1.
-// The result does not depend on the number of threads or their timing.
+// On one thread (one core) every channel is on one synthesiser. With more, the result does
+// not depend on their number or timing.
 class SongMixStream
 {
     Q_DECLARE_TR_FUNCTIONS(SongMixStream)
 
 public:
     enum class Outcome { Done, Stopped, Failed };
+    // Each synthesiser adds its own chorus and reverb (about a sixth of a one-synthesiser
+    // render) and a little memory (the bank's samples are shared): on the benchmark's songs
+    // of ten busy channels six render fastest, four and eight slower. Fixed, so that the
+    // file is the same on every machine of several cores.
+    static constexpr int kMaxSynths = 6;
 
     // A song's notes sorted as a schedule (ScheduledEvent::lessThan), its channel set-up
     // events and its length in frames.

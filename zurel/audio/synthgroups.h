@@ -6,7 +6,7 @@
 
 // Which MIDI channels of a song share a synthesiser when its audio is rendered on several.
 // The grouping follows from the song alone, never from the machine, so that the file comes
-// out the same whatever the cores.
+// out the same on any machine that renders on several.
 namespace synthgroups {
 
 // At most `maxGroups` groups of the channels that have notes, balanced by their note counts
