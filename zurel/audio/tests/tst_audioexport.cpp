@@ -806,16 +806,21 @@ void AudioExportTest::export_NoFolder_SaysWhy()
 void AudioExportTest::export_MissingBank_RefusedNamingIt_data()
 {
     QTest::addColumn<bool>("mp3");
-    QTest::newRow("wav") << false;
-    QTest::newRow("mp3") << true;
+    QTest::addColumn<int>("tracks"); // more than one: on several synthesisers
+    QTest::newRow("wav") << false << 1;
+    QTest::newRow("mp3") << true << 1;
+    QTest::newRow("wav, three tracks") << false << 3;
+    QTest::newRow("mp3, three tracks") << true << 3;
 }
 
 // Without a bank the file would hold only the voices: no "success" for that.
 void AudioExportTest::export_MissingBank_RefusedNamingIt()
 {
     QFETCH(bool, mp3);
+    QFETCH(int, tracks);
     Project song;
-    song.tracks.append(noteTrack(0, 8));
+    for (int t = 0; t < tracks; ++t)
+        song.tracks.append(noteTrack(0, 8));
     writeVoice(QStringLiteral("voz.wav"), QList<float>(kRate, 0.5f));
     song.audioTracks.append(voiceTrack(clip(QStringLiteral("voz.wav"), 0)));
     const QString bank = path(QStringLiteral("no_esta.sf2"));
