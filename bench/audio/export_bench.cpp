@@ -7,7 +7,10 @@
 // from the render on one, and what FluidSynth's OpenMP threads cost in the export and the
 // live player under each wait policy.
 //
-//     export_bench [minutes ...]      default 1 3 10 30
+//     export_bench [--runs=N] [minutes ...]      default 1 run each, 1 3 10 30
+//
+// With several runs, the programs take turns and each line shows its fastest run (its
+// highest peak memory): on a busy machine the best of a few is the fairest comparison.
 #include "processrun.h"
 
 #include "testsupport/copyfolder.h"
@@ -247,6 +250,17 @@ Comparison compareWavs(const QString& a, const QString& b)
     return result;
 }
 
+// The kernel's load averages: on a shared machine the figures mean little without them.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    const QList<QByteArray> parts = file.readAll().split(' ');
+    return parts.size() >= 3 ? QString::fromLatin1(parts[0] + ' ' + parts[1] + ' ' + parts[2])
+                             : QStringLiteral("unknown");
+}
+
 double decibels(double ratio)
 {
     return ratio > 0 ? 20 * std::log10(ratio) : -INFINITY;
@@ -327,6 +341,27 @@ double exportSeconds(const processrun::Figures& figures)
     return figures.ok ? figures.output.trimmed().toDouble() : NAN;
 }
 
+double wallSeconds(const processrun::Figures& figures)
+{
+    return figures.ok ? figures.wallSeconds : NAN;
+}
+
+// Keeps the faster run's figures and the higher of the two peaks; a failed run spoils both.
+void keepBest(processrun::Figures& best, const processrun::Figures& run, bool first,
+              double (*seconds)(const processrun::Figures&))
+{
+    if (first) {
+        best = run;
+        return;
+    }
+    const double peak = std::max(best.peakMiB, run.peakMiB);
+    const bool ok = best.ok && run.ok;
+    if (seconds(run) < seconds(best))
+        best = run;
+    best.peakMiB = peak;
+    best.ok = ok;
+}
+
 void printRun(const char* what, const processrun::Figures& f, double seconds)
 {
     std::printf("    %-34s %7.2f s  cpu %7.2f s  peak %7.1f MiB%s\n", what, seconds,
@@ -379,16 +414,22 @@ int main(int argc, char** argv)
     }
     const Content content(bench.folder);
     std::vector<int> lengths;
-    for (int i = 1; i < args.size(); ++i)
-        lengths.push_back(args.at(i).toInt());
+    int runs = 1;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i).startsWith(QLatin1String("--runs=")))
+            runs = std::max(1, args.at(i).mid(7).toInt());
+        else
+            lengths.push_back(args.at(i).toInt());
+    }
     if (lengths.empty())
         lengths = {1, 3, 10, 30};
     const double bankMiB = double(QFileInfo(kBank).size()) / (1024.0 * 1024.0);
 
     std::printf("audio export: %d tracks of shipped loops, chords and a melody at %d bpm, bank "
-                "%s (%.0f MiB), %d cores; each run a process of its own\n",
+                "%s (%.0f MiB), %d cores; each run a process of its own, best of %d\n",
                 kTracks, kBpm, qPrintable(QFileInfo(kBank).canonicalFilePath()), bankMiB,
-                bench.cores);
+                bench.cores, runs);
+    std::printf("machine load at the start (1, 5, 15 minutes): %s\n", qPrintable(loadAverage()));
     std::vector<double> minutesDone, wavTimes, mp3Times, cliWavTimes, cliMp3Times;
     double lastPeak = 0, lastCliPeak = 0;
     int lastMinutes = 0;
@@ -404,14 +445,22 @@ int main(int argc, char** argv)
         const QString cliWavFile = dir.filePath(QStringLiteral("cli.wav"));
         const QString cliMp3File = dir.filePath(QStringLiteral("cli.mp3"));
 
-        const processrun::Figures ourWav = bench.ours(QStringLiteral("wav"), minutes, wav, 0, false);
-        const processrun::Figures ourMp3 = bench.ours(QStringLiteral("mp3"), minutes, mp3, 0, false);
-        const processrun::Figures oneSynth = bench.ours(QStringLiteral("wav"), minutes, one, 0, true);
-        const processrun::Figures twoThreads = bench.ours(QStringLiteral("wav"), minutes,
-                                                          dir.filePath(QStringLiteral("t2.wav")),
-                                                          2, false);
-        const processrun::Figures cliWav = bench.cliWav(mid, cliWavFile);
-        const processrun::Figures cliMp3 = bench.cliMp3(mid, cliMp3File);
+        processrun::Figures ourWav, ourMp3, oneSynth, twoThreads, cliWav, cliMp3;
+        for (int r = 0; r < runs; ++r) {
+            const bool first = r == 0;
+            keepBest(ourWav, bench.ours(QStringLiteral("wav"), minutes, wav, 0, false), first,
+                     exportSeconds);
+            keepBest(ourMp3, bench.ours(QStringLiteral("mp3"), minutes, mp3, 0, false), first,
+                     exportSeconds);
+            keepBest(oneSynth, bench.ours(QStringLiteral("wav"), minutes, one, 0, true), first,
+                     exportSeconds);
+            keepBest(twoThreads,
+                     bench.ours(QStringLiteral("wav"), minutes,
+                                dir.filePath(QStringLiteral("t2.wav")), 2, false),
+                     first, exportSeconds);
+            keepBest(cliWav, bench.cliWav(mid, cliWavFile), first, wallSeconds);
+            keepBest(cliMp3, bench.cliMp3(mid, cliMp3File), first, wallSeconds);
+        }
         const Comparison sum = compareWavs(wav, one);
         const Comparison threads = compareWavs(wav, dir.filePath(QStringLiteral("t2.wav")));
 
@@ -467,6 +516,8 @@ int main(int argc, char** argv)
                     lastMinutes, lastPeak, lastCliPeak, workers, limit,
                     lastPeak <= limit ? "within" : "OVER");
     }
+
+    std::printf("  machine load after the exports: %s\n", qPrintable(loadAverage()));
 
     // FluidSynth's OpenMP team: the runtime's own default (a team of one per core, spinning
     // after each use), the passive wait policy, and the one thread the player asks for
