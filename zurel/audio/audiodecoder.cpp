@@ -1,5 +1,7 @@
 #include "audiodecoder.h"
 
+#include "wavwriter.h"
+
 #include "common/failurereason.h"
 #include "common/savefile.h"
 
@@ -11,81 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-
-namespace {
-
-// libsndfile writes through these into the save helper's device, which seeks back to fill
-// in the header on close. A short or failed write is remembered: libsndfile does not always
-// pass it on.
-struct DeviceSink
-{
-    QIODevice* device = nullptr;
-    bool failed = false;
-};
-
-sf_count_t sinkLength(void* user)
-{
-    return static_cast<DeviceSink*>(user)->device->size();
-}
-
-sf_count_t sinkSeek(sf_count_t offset, int whence, void* user)
-{
-    auto* sink = static_cast<DeviceSink*>(user);
-    qint64 target = offset;
-    if (whence == SEEK_CUR)
-        target += sink->device->pos();
-    else if (whence == SEEK_END)
-        target += sink->device->size();
-    if (target < 0 || !sink->device->seek(target)) {
-        sink->failed = true;
-        return -1;
-    }
-    return target;
-}
-
-sf_count_t sinkRead(void* data, sf_count_t count, void* user)
-{
-    const qint64 got = static_cast<DeviceSink*>(user)->device->read(static_cast<char*>(data),
-                                                                   count);
-    return got < 0 ? 0 : got;
-}
-
-sf_count_t sinkWrite(const void* data, sf_count_t count, void* user)
-{
-    auto* sink = static_cast<DeviceSink*>(user);
-    const qint64 written = sink->device->write(static_cast<const char*>(data), count);
-    if (written != count)
-        sink->failed = true;
-    return written < 0 ? 0 : written;
-}
-
-sf_count_t sinkTell(void* user)
-{
-    return static_cast<DeviceSink*>(user)->device->pos();
-}
-
-bool writeWavTo(QIODevice& device, const QList<float>& samples, int sampleRate, int channels)
-{
-    DeviceSink sink{&device, false};
-    SF_VIRTUAL_IO io{sinkLength, sinkSeek, sinkRead, sinkWrite, sinkTell};
-    SF_INFO info{};
-    info.samplerate = sampleRate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
-    if (!file)
-        return false;
-    // Without clipping, libsndfile wraps samples beyond +-1 around into loud clicks.
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const sf_count_t frames = samples.size() / channels;
-    const sf_count_t written = frames > 0 ? sf_writef_float(file, samples.constData(), frames) : 0;
-    const bool streamOk = sf_error(file) == SF_ERR_NO_ERROR;
-    const bool closed = sf_close(file) == 0;
-    return written == frames && streamOk && closed && !sink.failed;
-}
-
-} // namespace
 
 QString AudioDecoder::openFailure(const QString& path, int code)
 {
@@ -198,6 +125,10 @@ bool AudioDecoder::writeWav(const QString& path, const QList<float>& samples, in
     }
     return orvane::saveFileWith(
         path,
-        [&](QIODevice& device) { return writeWavTo(device, samples, sampleRate, channels); },
+        [&](QIODevice& device) {
+            WavWriter writer(device, sampleRate, channels, WavWriter::Samples::Unclamped);
+            const bool written = writer.write(samples.constData(), samples.size() / channels);
+            return writer.close() && written;
+        },
         error);
 }

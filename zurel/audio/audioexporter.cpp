@@ -1,13 +1,11 @@
 #include "audioexporter.h"
 
-#include "audiodecoder.h"
-#include "channelplan.h"
-#include "mp3encoder.h"
+#include "mp3writer.h"
 #include "playbackschedule.h"
-#include "songrender/audibility.h"
+#include "songmixstream.h"
 #include "songrender/songrender.h"
-#include "soundfontplayer.h"
-#include "voicetuner.h"
+#include "voicemix.h"
+#include "wavwriter.h"
 
 #include "common/savefile.h"
 #include "zurel/model/project.h"
@@ -16,7 +14,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -24,71 +21,77 @@ using audioformat::kChannels;
 using audioformat::kMaxFrames;
 using audioformat::kSampleRate;
 
-constexpr qint64 kRenderBlockFrames = 4096;
-
 void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
 }
 
-// Truncates toward zero; values beyond any render length are held far out instead of
-// overflowing the conversion.
-qint64 truncFrames(double value)
+// A song made ready for its audio: its notes as a player sends them, the channels' set-up
+// and the length in frames.
+struct SongAudio
 {
-    constexpr double kFar = 1e15;
-    if (!(value < kFar))
-        return value != value ? 0 : qint64(kFar);
-    if (!(value > -kFar))
-        return -qint64(kFar);
-    return qint64(value);
+    QList<ScheduledEvent> notes;
+    QList<SongEvent> setup;
+    qint64 frames = 0;
+    double framesPerBeat = 0;
+};
+
+bool prepareAudio(const Project& project, const LoopLibrary* loops,
+                  const InstrumentLibrary* instruments, SongAudio* audio, QString* error)
+{
+    const double perBeat = audioformat::framesPerBeat(project.bpm);
+    // Decided before anything is rendered: a block of a billion beats must not make its
+    // notes first.
+    if (audioformat::isLongerThanLimit(project.endBeat(), project.bpm)) {
+        setError(error, AudioExporter::tr("No pude exportar: la canción dura más de %n minutos.",
+                                          nullptr, audioformat::kMaxMinutes));
+        return false;
+    }
+
+    SongRenderOptions options;
+    options.solo = SongRenderOptions::SoloRule::NoteAndVoiceTracks;
+    const RenderedSong song = songrender::render(project, loops, instruments, options);
+    // A note may still ring past the blocks' end; the limit cuts it.
+    audio->frames = audioformat::renderFrames(std::max(project.endBeat(), song.endBeat), project.bpm);
+    audio->framesPerBeat = perBeat;
+    audio->notes = PlaybackSchedule::fromSong(song).events;
+    for (const SongEvent& e : song.events) {
+        if (!e.isNote() && e.kind != SongEvent::Kind::Tempo)
+            audio->setup.append(e);
+    }
+    return true;
 }
 
-// Linear interpolation to 44100 Hz; the neighbour past the last sample is the last sample.
-QList<float> resample(const QList<float>& mono, int rate)
+// One song's mix as the export asks for it: prepared first (refused past the longest song
+// before any file is touched), then handed to a sink block by block (SongMixStream).
+struct MixRequest
 {
-    const double ratio = rate / double(kSampleRate);
-    const qint64 count = qint64(std::floor(mono.size() / ratio)) - 1;
-    QList<float> out;
-    if (count <= 0)
-        return out;
-    out.resize(count);
-    const qsizetype last = mono.size() - 1;
-    for (qint64 i = 0; i < count; ++i) {
-        const double p = double(i) * ratio;
-        const qsizetype k = qsizetype(p);
-        const float f = float(p - double(k));
-        out[i] = (1 - f) * mono.at(std::min(k, last)) + f * mono.at(std::min(k + 1, last));
-    }
-    return out;
-}
+    const Project& project;
+    const QString& voiceFolder;
+    const LoopLibrary* loops;
+    const InstrumentLibrary* instruments;
+    const QString& soundfontPath;
+    const MixOptions& options;
+    SongAudio audio;
 
-void addClip(QList<float>& mix, qint64 frames, const QList<float>& mono, const AudioClip& clip,
-             float trackVolume, double framesPerBeat)
-{
-    qint64 len = mono.size();
-    if (clip.durationBeats > 0)
-        len = std::min(len, truncFrames(clip.durationBeats * framesPerBeat));
-    if (len <= 0)
-        return;
-    const qint64 start = truncFrames(clip.offsetBeats * framesPerBeat);
-    const float gain = clip.gain * trackVolume;
-    const qint64 fadeIn = truncFrames(clip.fadeInSeconds * float(kSampleRate));
-    const qint64 fadeOut = truncFrames(clip.fadeOutSeconds * float(kSampleRate));
-    const qint64 first = std::max<qint64>(0, -start);
-    const qint64 stop = std::min(len, frames - start);
-    float* out = mix.data();
-    for (qint64 i = first; i < stop; ++i) {
-        float s = mono.at(i) * gain;
-        if (i < fadeIn)
-            s *= float(i) / float(fadeIn);
-        if (fadeOut > 0 && i > len - fadeOut)
-            s *= float(len - i) / float(fadeOut);
-        const qint64 frame = start + i;
-        out[2 * frame] += s;
-        out[2 * frame + 1] += s;
+    bool prepare(QString* error) { return prepareAudio(project, loops, instruments, &audio, error); }
+    SongMixStream::Outcome run(const std::function<bool(const float*, qint64)>& sink,
+                               QString* error) const
+    {
+        SongMixStream stream(audio.notes, audio.setup, audio.frames, audio.framesPerBeat,
+                             options);
+        return stream.run(project, voiceFolder, soundfontPath, instruments, sink, error);
     }
-}
+    // Into a WavWriter or an Mp3Writer.
+    template<typename Writer>
+    SongMixStream::Outcome into(Writer& writer, QString* error) const
+    {
+        return run([&writer](const float* stereo, qint64 frames) {
+            return writer.write(stereo, frames);
+        }, error);
+    }
+};
 
 } // namespace
 
@@ -116,117 +119,64 @@ QList<float> AudioExporter::renderVoiceMix(const Project& project, const QString
     if (frames <= 0 || frames > kMaxFrames)
         return {};
     QList<float> voices(frames * kChannels, 0.0f);
-    if (project.audioTracks.isEmpty())
-        return voices;
-    const Audibility audibility(project, SongRenderOptions::SoloRule::NoteAndVoiceTracks);
-    const double perBeat = audioformat::framesPerBeat(project.bpm);
-    for (const AudioTrack& track : project.audioTracks) {
-        if (!audibility.isHeard(track))
-            continue;
-        for (const AudioClip& clip : track.clips) {
-            const QString path = clipFilePath(voiceFolder, clip.audioFilePath);
-            if (path.isEmpty())
-                continue;
-            const AudioDecoder::Result decoded = AudioDecoder::decode(path);
-            if (!decoded.ok)
-                continue;
-            QList<float> mono = AudioDecoder::toMono(decoded);
-            if (decoded.sampleRate != kSampleRate && !mono.isEmpty())
-                mono = resample(mono, decoded.sampleRate);
-            if (clip.tune.enabled)
-                mono = VoiceTuner::tune(mono, kSampleRate, project.keySignature, clip.tune);
-            addClip(voices, frames, mono, clip, track.volume, perBeat);
-        }
-    }
+    VoiceMix(project, voiceFolder).addTo(voices.data(), 0, frames);
     return voices;
 }
 
 QList<float> AudioExporter::renderFullMix(const Project& project, const QString& voiceFolder,
                                           const LoopLibrary* loops,
                                           InstrumentLibrary* instruments,
-                                          const QString& soundfontPath, QString* error)
+                                          const QString& soundfontPath, QString* error,
+                                          const MixOptions& options)
 {
-    const double perBeat = audioformat::framesPerBeat(project.bpm);
-    // Decided before anything is rendered: a block of a billion beats must not make its
-    // notes first.
-    if (audioformat::isLongerThanLimit(project.endBeat(), project.bpm)) {
-        setError(error, tr("No pude exportar: la canción dura más de %n minutos.", nullptr,
-                           audioformat::kMaxMinutes));
-        return {};
-    }
-
-    SoundfontPlayer player(SoundfontPlayer::Mode::OfflineRender);
-    if (!player.hasSynth()) {
-        setError(error, tr("No pude inicializar FluidSynth."));
-        return {};
-    }
-    if (!player.loadGmBank(soundfontPath)) {
-        setError(error, tr("No pude exportar: falta el banco de sonidos %1.").arg(soundfontPath));
-        return {};
-    }
-
-    SongRenderOptions options;
-    options.solo = SongRenderOptions::SoloRule::NoteAndVoiceTracks;
-    const RenderedSong song = songrender::render(project, loops, instruments, options);
-    channelplan::applySetup(player, instruments, song.events);
-    const QList<ScheduledEvent> events = PlaybackSchedule::fromSong(song).events;
-    // A note may still ring past the blocks' end; the limit cuts it.
-    const qint64 frames = audioformat::renderFrames(std::max(project.endBeat(), song.endBeat),
-                                                    project.bpm);
-    QList<float> stereo(frames * kChannels, 0.0f);
-
-    auto frameOf = [&](double beat) {
-        const double at = beat * perBeat;
-        return at < double(frames) ? (at > 0 ? qint64(at) : 0) : frames;
+    QList<float> mix;
+    const auto keep = [&mix](const float* stereo, qint64 frames) {
+        const qsizetype at = mix.size();
+        mix.resize(at + frames * kChannels);
+        std::copy_n(stereo, frames * kChannels, mix.data() + at);
+        return true;
     };
-    qint64 pos = 0;
-    qsizetype next = 0;
-    while (pos < frames) {
-        qint64 target = frames;
-        while (next < events.size()) {
-            const ScheduledEvent& e = events.at(next);
-            const qint64 at = frameOf(e.beat);
-            if (at > pos) {
-                target = at;
-                break;
-            }
-            if (e.noteOn)
-                player.noteOn(e.channel, e.key, e.velocity);
-            else
-                player.noteOff(e.channel, e.key);
-            ++next;
-        }
-        const int n = int(std::min(target - pos, kRenderBlockFrames));
-        if (!player.renderFloat(stereo.data() + kChannels * pos, n)) {
-            setError(error, tr("No pude inicializar FluidSynth."));
-            return {};
-        }
-        pos += n;
-    }
-
-    const QList<float> voice = renderVoiceMix(project, voiceFolder, frames);
-    float* out = stereo.data();
-    const float* add = voice.constData();
-    for (qsizetype i = 0; i < stereo.size(); ++i)
-        out[i] = std::clamp(out[i] + add[i], -1.0f, 1.0f);
-    return stereo;
+    MixRequest request{project, voiceFolder, loops, instruments, soundfontPath, options, {}};
+    if (!request.prepare(error))
+        return {};
+    const SongMixStream::Outcome outcome = request.run(keep, error);
+    return outcome == SongMixStream::Outcome::Done ? mix : QList<float>();
 }
 
 bool AudioExporter::exportWav(const Project& project, const QString& voiceFolder,
                               const LoopLibrary* loops, InstrumentLibrary* instruments,
-                              const QString& soundfontPath, const QString& path, QString* error)
+                              const QString& soundfontPath, const QString& path,
+                              QString* error, const MixOptions& options)
 {
     // A link at the chosen name is refused as the save words it, before any rendering.
     if (!orvane::checkSaveTarget(path, QString(), error))
         return false;
-    const QList<float> mix = renderFullMix(project, voiceFolder, loops, instruments,
-                                           soundfontPath, error);
-    if (mix.isEmpty())
+    MixRequest request{project, voiceFolder, loops, instruments, soundfontPath, options, {}};
+    if (!request.prepare(error))
         return false;
-    QString reason;
-    if (!AudioDecoder::writeWav(path, mix, kSampleRate, kChannels, &reason)) {
+    SongMixStream::Outcome outcome = SongMixStream::Outcome::Done;
+    QString renderReason;
+    QString saveReason;
+    const bool saved = orvane::saveFileWith(
+        path,
+        [&](QIODevice& device) {
+            // The mix is clamped: rounded to the nearest sample, not clipped.
+            WavWriter writer(device, kSampleRate, kChannels, WavWriter::Samples::Clamped);
+            if (!writer.isOpen())
+                return false;
+            outcome = request.into(writer, &renderReason);
+            // Last, so that errno is still the failed write's for the save's reason.
+            const bool written = writer.close();
+            return outcome == SongMixStream::Outcome::Done && written;
+        },
+        &saveReason);
+    if (outcome == SongMixStream::Outcome::Failed) {
+        setError(error, renderReason);
+        return false;
+    }
+    if (!saved) {
         // The save words the system's reason in Spanish.
-        setError(error, tr("No pude escribir el WAV: %1.").arg(reason));
+        setError(error, tr("No pude escribir el WAV: %1.").arg(saveReason));
         return false;
     }
     return true;
@@ -234,38 +184,48 @@ bool AudioExporter::exportWav(const Project& project, const QString& voiceFolder
 
 bool AudioExporter::exportMp3(const Project& project, const QString& voiceFolder,
                               const LoopLibrary* loops, InstrumentLibrary* instruments,
-                              const QString& soundfontPath, const QString& path, QString* error)
+                              const QString& soundfontPath, const QString& path,
+                              QString* error, const MixOptions& options)
 {
     // A link at the chosen name is refused as the save words it, before any rendering.
     if (!orvane::checkSaveTarget(path, QString(), error))
         return false;
-    const QList<float> mix = renderFullMix(project, voiceFolder, loops, instruments,
-                                           soundfontPath, error);
-    if (mix.isEmpty())
+    MixRequest request{project, voiceFolder, loops, instruments, soundfontPath, options, {}};
+    if (!request.prepare(error))
         return false;
-    Mp3Encoder encoder;
-    if (!encoder.isReady()) {
-        setError(error, tr("No pude inicializar LAME."));
-        return false;
-    }
+    SongMixStream::Outcome outcome = SongMixStream::Outcome::Done;
+    QString renderReason;
     QString encodeReason;
     QString saveReason;
-    bool opened = false;
-    bool encoded = false;
+    bool lameReady = true;
+    bool encoded = true;
     const bool saved = orvane::saveFileWith(
         path,
         [&](QIODevice& device) {
-            opened = true;
-            encoded = encoder.encode(mix, device, &encodeReason);
+            Mp3Writer writer(device);
+            lameReady = writer.isReady();
+            if (!lameReady)
+                return false;
+            outcome = request.into(writer, &renderReason);
+            if (outcome == SongMixStream::Outcome::Failed)
+                return false;
+            // Also after a stop: the encoder says why it stopped.
+            encoded = writer.finish(&encodeReason);
             return encoded;
         },
         &saveReason);
+    if (outcome == SongMixStream::Outcome::Failed) {
+        setError(error, renderReason);
+        return false;
+    }
+    if (!lameReady) {
+        setError(error, tr("No pude inicializar LAME."));
+        return false;
+    }
     if (!saved) {
         // The encoder words its own failures, the save the system's.
-        if (opened && !encoded)
-            setError(error, encodeReason);
-        else
-            setError(error, tr("No pude escribir el MP3: %1.").arg(saveReason));
+        setError(error, encoded ? tr("No pude escribir el MP3: %1.").arg(saveReason)
+                                : encodeReason);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audioformat.h"
+#include "mixoptions.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -11,11 +12,13 @@ class LoopLibrary;
 class Project;
 
 // The whole song rendered offline: the song render's events for the audible note tracks
-// (the first 13) and the chords through a private FluidSynth player, plus the voice tracks,
-// written as WAV or MP3 (audioformat.h, 2 seconds after the last sound). Solo counts note
-// and voice tracks together; the chord track only follows its own mute. Refused when the
-// song's blocks, clips and chords last longer than audioformat::kMaxMinutes; sound ringing
-// past that is cut (audioformat::renderFrames). Runs on the calling thread.
+// (the first 13) and the chords through private FluidSynth synthesisers (SongMixStream),
+// plus the voice tracks, written as WAV or MP3 (audioformat.h, 2 seconds after the last
+// sound) block by block, never held whole. Solo counts note and voice tracks together; the
+// chord track only follows its own mute. Refused when the song's blocks, clips and chords
+// last longer than audioformat::kMaxMinutes; sound ringing past that is cut
+// (audioformat::renderFrames). Returns when done; the synthesisers and the MP3 encoder run
+// on threads of their own meanwhile.
 class AudioExporter
 {
     Q_DECLARE_TR_FUNCTIONS(AudioExporter)
@@ -32,22 +35,24 @@ public:
     // notes silent but the export goes on.
     static QList<float> renderFullMix(const Project& project, const QString& voiceFolder,
                                       const LoopLibrary* loops, InstrumentLibrary* instruments,
-                                      const QString& soundfontPath, QString* error = nullptr);
+                                      const QString& soundfontPath, QString* error = nullptr,
+                                      const MixOptions& options = MixOptions());
     // The audible voice tracks from beat 0, `frames` stereo frames, unclamped. Clips that
     // cannot be read are left out. Empty for 0 or fewer frames or more than
     // audioformat::kMaxFrames.
     static QList<float> renderVoiceMix(const Project& project, const QString& voiceFolder,
                                        qint64 frames);
-    // 16-bit PCM WAV. The file appears only when complete; on failure any old file stays.
+    // 16-bit PCM WAV, each sample rounded to the nearest value. The file appears only when
+    // complete; on failure any old file stays.
     static bool exportWav(const Project& project, const QString& voiceFolder,
                           const LoopLibrary* loops, InstrumentLibrary* instruments,
                           const QString& soundfontPath, const QString& path,
-                          QString* error = nullptr);
+                          QString* error = nullptr, const MixOptions& options = MixOptions());
     // MP3 at 192 kbit/s, written the same way.
     static bool exportMp3(const Project& project, const QString& voiceFolder,
                           const LoopLibrary* loops, InstrumentLibrary* instruments,
                           const QString& soundfontPath, const QString& path,
-                          QString* error = nullptr);
+                          QString* error = nullptr, const MixOptions& options = MixOptions());
 
     // Where a clip's file is: only a bare file name inside the voice folder, as the editor
     // writes them; anything else (a path, "..", an absolute name) gives an empty string.

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 
 namespace {
 
@@ -18,6 +17,8 @@ constexpr int kChannels = audioformat::kChannels;
 constexpr int kKbps = 192;
 constexpr int kQuality = 5;
 constexpr int kChunkFrames = 8192;
+// LAME's own bound for one call is 1.25 bytes a frame plus 7200; its flush needs 7200.
+constexpr int kOutBytes = kChunkFrames * 5 / 4 + 8224;
 
 // A negative result of LAME's encoding calls (lame.h: -1 output buffer too small, -2 out of
 // memory, -3 parameters not initialised, -4 psychoacoustic model failure).
@@ -35,11 +36,39 @@ QString lameReason(int code)
     }
 }
 
+// errno is cleared first so that what it holds afterwards is this write's.
+bool writeAll(QIODevice& device, const unsigned char* bytes, int count)
+{
+    errno = 0;
+    return device.write(reinterpret_cast<const char*>(bytes), count) == count;
+}
+
+bool fail(QString* error, const QString& reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool writeFailed(QIODevice& device, QString* error)
+{
+    const int code = errno;
+    return fail(error, Mp3Encoder::tr("No pude escribir el MP3: %1.")
+                           .arg(orvane::FailureReason::of(orvane::FailureReason::Access::Write,
+                                                          device.errorString(), code)));
+}
+
+bool encodeFailed(int code, QString* error)
+{
+    return fail(error, Mp3Encoder::tr("No pude codificar el MP3: %1.").arg(lameReason(code)));
+}
+
 } // namespace
 
 struct Mp3Encoder::Lame
 {
     lame_global_flags* flags = nullptr;
+    unsigned char out[kOutBytes];
 };
 
 Mp3Encoder::Mp3Encoder()
@@ -62,76 +91,49 @@ Mp3Encoder::~Mp3Encoder()
     delete m_lame;
 }
 
-QList<short> Mp3Encoder::toPcm16(const QList<float>& samples)
+short Mp3Encoder::toPcm16(float sample)
 {
-    QList<short> pcm(samples.size());
-    for (qsizetype i = 0; i < samples.size(); ++i) {
-        float v = samples.at(i);
-        if (v > 1.0f) {
-            pcm[i] = 32767;
-            continue;
-        }
-        if (!(v >= -1.0f))
-            v = -1.0f;
-        pcm[i] = short(v * 32767.0f);
-    }
-    return pcm;
+    if (sample > 1.0f)
+        return 32767;
+    if (!(sample >= -1.0f))
+        sample = -1.0f;
+    return short(sample * 32767.0f);
 }
 
-bool Mp3Encoder::encode(const QList<float>& stereo, QIODevice& device, QString* error)
+bool Mp3Encoder::encode(const short* stereo, qint64 frames, QIODevice& device, QString* error)
 {
-    auto fail = [error](const QString& reason) {
-        if (error)
-            *error = reason;
-        return false;
-    };
     if (!m_ready)
-        return fail(tr("No pude inicializar LAME."));
-    // errno is cleared first so that what it holds afterwards is this write's.
-    auto writeAll = [&device](const unsigned char* bytes, int count) {
-        errno = 0;
-        return device.write(reinterpret_cast<const char*>(bytes), count) == count;
-    };
-    const auto writeFailed = [&] {
-        const int code = errno;
-        return fail(tr("No pude escribir el MP3: %1.")
-                        .arg(orvane::FailureReason::of(orvane::FailureReason::Access::Write,
-                                                       device.errorString(), code)));
-    };
-    const auto encodeFailed = [&](int code) {
-        return fail(tr("No pude codificar el MP3: %1.").arg(lameReason(code)));
-    };
-
-    const QList<short> pcm = toPcm16(stereo);
-    const qint64 frames = pcm.size() / kChannels;
-    // LAME's own bound for one call is 1.25 bytes a frame plus 7200; this holds the song.
-    const qint64 bufferSize = frames * 5 / 4 + 8224;
-    QList<unsigned char> buffer(bufferSize);
-    const int size = int(std::min<qint64>(bufferSize, INT_MAX));
-
+        return fail(error, tr("No pude inicializar LAME."));
     for (qint64 pos = 0; pos < frames; pos += kChunkFrames) {
         const int n = int(std::min<qint64>(frames - pos, kChunkFrames));
         // LAME takes the samples as non-const; it does not write them.
         const int bytes = lame_encode_buffer_interleaved(
-            m_lame->flags, const_cast<short*>(pcm.constData() + pos * kChannels), n,
-            buffer.data(), size);
+            m_lame->flags, const_cast<short*>(stereo + pos * kChannels), n, m_lame->out,
+            kOutBytes);
         if (bytes < 0)
-            return encodeFailed(bytes);
-        if (!writeAll(buffer.constData(), bytes))
-            return writeFailed();
+            return encodeFailed(bytes, error);
+        if (!writeAll(device, m_lame->out, bytes))
+            return writeFailed(device, error);
     }
-    const int tail = lame_encode_flush(m_lame->flags, buffer.data(), size);
+    return true;
+}
+
+bool Mp3Encoder::finish(QIODevice& device, QString* error)
+{
+    if (!m_ready)
+        return fail(error, tr("No pude inicializar LAME."));
+    const int tail = lame_encode_flush(m_lame->flags, m_lame->out, kOutBytes);
     if (tail < 0)
-        return encodeFailed(tail);
-    if (!writeAll(buffer.constData(), tail))
-        return writeFailed();
+        return encodeFailed(tail, error);
+    if (!writeAll(device, m_lame->out, tail))
+        return writeFailed(device, error);
 
     // LAME reserved the first frame for its info tag (length and encoder delay, which
     // decoders need to give back exactly the samples encoded); fill it in now.
-    const size_t tagBytes = lame_get_lametag_frame(m_lame->flags, buffer.data(), size_t(size));
-    if (tagBytes > 0 && tagBytes <= size_t(size)) {
-        if (!device.seek(0) || !writeAll(buffer.constData(), int(tagBytes)))
-            return writeFailed();
+    const size_t tagBytes = lame_get_lametag_frame(m_lame->flags, m_lame->out, kOutBytes);
+    if (tagBytes > 0 && tagBytes <= kOutBytes) {
+        if (!device.seek(0) || !writeAll(device, m_lame->out, int(tagBytes)))
+            return writeFailed(device, error);
     }
     return true;
 }

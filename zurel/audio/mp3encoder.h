@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QList>
 #include <QString>
 
 class QIODevice;
@@ -20,14 +19,17 @@ public:
     // False when LAME refuses its parameters.
     bool isReady() const { return m_ready; }
 
-    // Encodes the interleaved stereo mix (clipped to +-1) into the device from its start,
-    // then puts LAME's info tag into the first frame, which needs a seekable device. False
-    // on the first encoder or write error, with the reason in `error`.
-    bool encode(const QList<float>& stereo, QIODevice& device, QString* error);
+    // Encodes the next interleaved stereo frames of a mix as 16-bit samples (toPcm16) and
+    // writes what LAME gives back to the device, which starts empty. False on the first
+    // encoder or write error, with the reason in `error`.
+    bool encode(const short* stereo, qint64 frames, QIODevice& device, QString* error);
+    // After the last frames: LAME's last bytes, then its info tag into the first frame,
+    // which needs the device to seek back to its start.
+    bool finish(QIODevice& device, QString* error);
 
-    // The mix as 16-bit samples: above 1 gives 32767, below -1 counts as -1, the rest is
+    // One sample as 16 bits: above 1 gives 32767, below -1 counts as -1, the rest is
     // truncated toward zero after scaling by 32767 in float.
-    static QList<short> toPcm16(const QList<float>& samples);
+    static short toPcm16(float sample);
 
 private:
     struct Lame;

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <mutex>
 
+#ifdef ZUREL_SYNTH_LOADS_ON_ONE_THREAD
+#include <omp.h>
+#endif
+
 namespace {
 
 constexpr int kChannels = audioformat::kMidiChannels;
@@ -24,6 +28,18 @@ void silenceFluidSynthLog()
         for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
             fluid_set_log_function(level, nullptr, nullptr);
     });
+}
+
+// FluidSynth prepares a bank's samples on a team of OpenMP threads (one per core), which
+// spin for a while after it: CPU time taken from everything else, and the load is no
+// faster than on the loading thread alone (the export benchmark prints both). The team
+// size belongs to each thread, so it is set before every load, unless the user set one.
+void loadOnThisThreadOnly()
+{
+#ifdef ZUREL_SYNTH_LOADS_ON_ONE_THREAD
+    if (qEnvironmentVariableIsEmpty("OMP_NUM_THREADS"))
+        omp_set_num_threads(1);
+#endif
 }
 
 struct SettingsDeleter
@@ -98,6 +114,7 @@ int SoundfontPlayer::loadFile(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         return FLUID_FAILED;
+    loadOnThisThreadOnly();
     return fluid_synth_sfload(m_fluid->synth.get(), path.toUtf8().constData(), 0);
 }
 

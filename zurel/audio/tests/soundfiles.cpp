@@ -154,6 +154,22 @@ double rms(const QList<float>& mono, qsizetype from, qsizetype to)
     return to > from ? std::sqrt(sum / double(to - from)) : 0.0;
 }
 
+double differenceDb(const QList<float>& samples, const QList<float>& reference)
+{
+    if (samples.size() != reference.size())
+        return INFINITY;
+    double difference = 0;
+    double level = 0;
+    for (qsizetype i = 0; i < samples.size(); ++i) {
+        const double d = double(samples.at(i)) - reference.at(i);
+        difference += d * d;
+        level += double(reference.at(i)) * reference.at(i);
+    }
+    if (difference == 0)
+        return -INFINITY;
+    return level > 0 ? 10 * std::log10(difference / level) : INFINITY;
+}
+
 double zeroCrossingHz(const QList<float>& mono, int rate, qsizetype from, qsizetype to)
 {
     if (to < 0 || to > mono.size())

@@ -41,6 +41,10 @@ QList<float> interleave(const QList<float>& left, const QList<float>& right);
 // One channel of an interleaved buffer.
 QList<float> channel(const QList<float>& interleaved, int channels, int which);
 double rms(const QList<float>& mono, qsizetype from = 0, qsizetype to = -1);
+// How far `samples` lie from `reference`: the RMS of their difference against the
+// reference's RMS, in dB; -infinity when they are equal. Buffers of unequal length give
+// +infinity.
+double differenceDb(const QList<float>& samples, const QList<float>& reference);
 // Pitch from zero crossings, in Hz, over [from, to).
 double zeroCrossingHz(const QList<float>& mono, int rate, qsizetype from = 0, qsizetype to = -1);
 double cents(double hz, double reference);

@@ -5,6 +5,7 @@
 #include "testsupport/filesizelimit.h"
 #include "zurel/audio/audiodecoder.h"
 #include "zurel/audio/audioexporter.h"
+#include "zurel/audio/synthgroups.h"
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/content/looplibrary.h"
 #include "zurel/model/project.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -109,7 +111,12 @@ private slots:
     void renderVoiceMix_OnlyBareNamesInFolder();
     void renderVoiceMix_UnreadableOrMutedClip_LeftOut();
     void renderVoiceMix_TunedClip_PulledToScale();
-    void exportWav_EmptySong_TwoSecondsPcm16Stereo();
+    void renderFullMix_VoiceAcrossBlocks_AsWholeVoiceMix();
+    void synthGroups_FixedBySong_data();
+    void synthGroups_FixedBySong();
+    void exportWav_EmptySong_TwoSecondsOfZeros();
+    void exportWav_Levels_RoundedToNearest_data();
+    void exportWav_Levels_RoundedToNearest();
     void exportWav_ShippedSong_LoudThroughRealBank();
     void exportMp3_DecodesBackToSongLength();
     void export_DiskFull_SaysWhyAndLeavesNothing_data();
@@ -560,7 +567,91 @@ void AudioExportTest::renderVoiceMix_TunedClip_PulledToScale()
     QVERIFY2(std::fabs(soundfiles::cents(hz, 440)) < 8, qPrintable(QString::number(hz)));
 }
 
-void AudioExportTest::exportWav_EmptySong_TwoSecondsPcm16Stereo()
+void AudioExportTest::renderFullMix_VoiceAcrossBlocks_AsWholeVoiceMix()
+{
+    // Given two overlapping clips of several seconds, placed off any block boundary, faded
+    // in and out over many thousands of frames and one of them trimmed.
+    QList<float> wave;
+    for (int i = 0; i < 3 * kRate; ++i)
+        wave.append(0.3f * float(std::sin(i * 0.01)));
+    writeVoice(QStringLiteral("larga.wav"), wave);
+    AudioClip first = clip(QStringLiteral("larga.wav"), 1.3);
+    first.fadeInSeconds = 0.7f;
+    first.fadeOutSeconds = 0.9f;
+    AudioClip second = clip(QStringLiteral("larga.wav"), 3.77);
+    second.durationBeats = 4.1;
+    second.fadeOutSeconds = 0.4f;
+    second.gain = 0.5f;
+    Project song;
+    AudioTrack track = voiceTrack(first, 0.8f);
+    track.clips.append(second);
+    song.audioTracks.append(track);
+
+    // When the export mixes them in, block after block...
+    const QList<float> mix = fullMix(song);
+    const QList<float> voices = AudioExporter::renderVoiceMix(song, m_dir->path(),
+                                                              mix.size() / 2);
+
+    // ...then every frame is the voice mix made whole (the synthesiser adds only its
+    // residue).
+    QCOMPARE(mix.size(), voices.size());
+    QVERIFY(peak(voices) > 0.2);
+    for (qsizetype i = 0; i < mix.size(); ++i) {
+        if (std::fabs(mix.at(i) - voices.at(i)) > 1e-5f)
+            QFAIL(qPrintable(QStringLiteral("sample %1: %2, not %3")
+                                 .arg(i)
+                                 .arg(mix.at(i))
+                                 .arg(voices.at(i))));
+    }
+}
+
+void AudioExportTest::synthGroups_FixedBySong_data()
+{
+    // Note-ons per channel, and the groups at most four synthesisers get.
+    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QList<QList<int>>>("groups");
+    const QList<int> every{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    QTest::newRow("no notes: one synthesiser") << QList<int>(16, 0) << QList<QList<int>>{every};
+    QList<int> one(16, 0);
+    one[5] = 900;
+    QTest::newRow("one busy channel: one synthesiser") << one << QList<QList<int>>{every};
+    QList<int> two(16, 0);
+    two[3] = 10;
+    two[15] = 1;
+    QTest::newRow("two channels: two") << two << QList<QList<int>>{{3}, {15}};
+    // The busiest first, each into the lightest group; ties to the lower channel and group.
+    QList<int> many(16, 0);
+    const int counts[] = {1296, 324, 864, 396, 684, 144, 792, 324, 288};
+    for (int c = 0; c < 9; ++c)
+        many[c] = counts[c];
+    many[15] = 216;
+    QTest::newRow("ten channels: four")
+        << many << QList<QList<int>>{{0}, {1, 6, 15}, {2, 5, 7}, {3, 4, 8}};
+    QTest::newRow("equal counts") << QList<int>(16, 7)
+                                  << QList<QList<int>>{{0, 4, 8, 12},
+                                                       {1, 5, 9, 13},
+                                                       {2, 6, 10, 14},
+                                                       {3, 7, 11, 15}};
+}
+
+// The grouping decides the sound (each synthesiser has its own chorus and reverb), so it
+// follows from the notes alone, whatever machine exports them.
+void AudioExportTest::synthGroups_FixedBySong()
+{
+    QFETCH(QList<int>, notes);
+    QFETCH(QList<QList<int>>, groups);
+    QList<ScheduledEvent> events;
+    for (int channel = 0; channel < notes.size(); ++channel) {
+        for (int n = 0; n < notes.at(channel); ++n) {
+            events.append({double(n), true, channel, 60, 100});
+            events.append({n + 0.5, false, channel, 60, 0});
+        }
+    }
+    std::sort(events.begin(), events.end(), ScheduledEvent::lessThan);
+    QCOMPARE(synthgroups::balance(events, 4), groups);
+}
+
+void AudioExportTest::exportWav_EmptySong_TwoSecondsOfZeros()
 {
     const QString file = path(QStringLiteral("vacia.wav"));
     QString error;
@@ -573,6 +664,42 @@ void AudioExportTest::exportWav_EmptySong_TwoSecondsPcm16Stereo()
     QCOMPARE(info.channels, 2);
     QCOMPARE(info.sampleRate, 44100);
     QCOMPARE(info.frames, kTail);
+    // The synthesiser's effects leave a residue far below one step, which rounds to 0.
+    QCOMPARE(info.pcm16, QList<short>(2 * kTail, 0));
+}
+
+void AudioExportTest::exportWav_Levels_RoundedToNearest_data()
+{
+    QTest::addColumn<float>("level");
+    QTest::addColumn<short>("sample");
+    QTest::newRow("0.25") << 0.25f << short(8192);
+    QTest::newRow("-0.3") << -0.3f << short(-9830);
+    QTest::newRow("0.1") << 0.1f << short(3277);
+    QTest::newRow("full scale down") << -1.0f << short(-32767);
+    QTest::newRow("past full scale, clamped") << 1.7f << short(32767);
+}
+
+// A voice at a steady level over a silent song comes out at the 16-bit value nearest to
+// it, not the one below.
+void AudioExportTest::exportWav_Levels_RoundedToNearest()
+{
+    QFETCH(float, level);
+    QFETCH(short, sample);
+    writeVoice(QStringLiteral("nivel.wav"), QList<float>(4410, level));
+    Project song;
+    song.audioTracks.append(voiceTrack(clip(QStringLiteral("nivel.wav"), 0)));
+    const QString file = path(QStringLiteral("nivel_export.wav"));
+    QString error;
+    QVERIFY2(AudioExporter::exportWav(song, m_dir->path(), nullptr, nullptr, m_bank, file,
+                                      &error),
+             qPrintable(error));
+    const soundfiles::FileInfo info = soundfiles::read(file);
+    QVERIFY(info.ok);
+    for (int frame : {0, 2205, 4409}) {
+        QCOMPARE(info.pcm16.at(2 * frame), sample);
+        QCOMPARE(info.pcm16.at(2 * frame + 1), sample);
+    }
+    QCOMPARE(info.pcm16.at(2 * 4410), short(0));
 }
 
 void AudioExportTest::exportWav_ShippedSong_LoudThroughRealBank()
@@ -718,16 +845,21 @@ void AudioExportTest::export_NoFolder_SaysWhy()
 void AudioExportTest::export_MissingBank_RefusedNamingIt_data()
 {
     QTest::addColumn<bool>("mp3");
-    QTest::newRow("wav") << false;
-    QTest::newRow("mp3") << true;
+    QTest::addColumn<int>("tracks"); // more than one: on several synthesisers
+    QTest::newRow("wav") << false << 1;
+    QTest::newRow("mp3") << true << 1;
+    QTest::newRow("wav, three tracks") << false << 3;
+    QTest::newRow("mp3, three tracks") << true << 3;
 }
 
 // Without a bank the file would hold only the voices: no "success" for that.
 void AudioExportTest::export_MissingBank_RefusedNamingIt()
 {
     QFETCH(bool, mp3);
+    QFETCH(int, tracks);
     Project song;
-    song.tracks.append(noteTrack(0, 8));
+    for (int t = 0; t < tracks; ++t)
+        song.tracks.append(noteTrack(0, 8));
     writeVoice(QStringLiteral("voz.wav"), QList<float>(kRate, 0.5f));
     song.audioTracks.append(voiceTrack(clip(QStringLiteral("voz.wav"), 0)));
     const QString bank = path(QStringLiteral("no_esta.sf2"));

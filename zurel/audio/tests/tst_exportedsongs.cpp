@@ -1,11 +1,14 @@
-// What users get out of a song, byte for byte: representative songs exported to MIDI, WAV
-// and MP3 through the real General MIDI bank, and their live schedules, compared with what
-// the editor wrote before and kept in data/exportedsongs/. The MIDI files are kept whole
-// (a few kilobytes); the WAV and MP3 files (megabytes) and the schedules are kept as their
-// SHA-256 sums in "sha256.txt". When a comparison fails, the test's folder is kept with
-// the files of this run and a "sha256.txt" of their sums. "antes/" keeps the MIDI files
-// written before a note was released ahead of its key's next strike, and "note-offs.txt"
-// there lists every note-off that moved since.
+// What users get out of a song: representative songs exported to MIDI, WAV and MP3 through
+// the real General MIDI bank, and their live schedules, compared with what the editor wrote
+// before and kept in data/exportedsongs/. The MIDI files and the schedules are kept byte for
+// byte: the MIDI files whole (a few kilobytes), the schedules as their SHA-256 sums in
+// "sha256.txt". The audio is kept as the sums of the song rendered on one synthesiser; the
+// export renders its channels on several, each with its own chorus and reverb, and must
+// sound as that render: the same length, the difference at least 35 dB below it. When a
+// comparison fails, the test's folder is kept with the files of this run and a
+// "sha256.txt" of their sums. "antes/" keeps the MIDI files written before a note was
+// released ahead of its key's next strike, and "note-offs.txt" there lists every note-off
+// that moved since.
 #include "audiofixtures.h"
 #include "midireader.h"
 #include "soundfiles.h"
@@ -14,6 +17,7 @@
 #include "testsupport/testselect.h"
 #include "zurel/audio/audioexporter.h"
 #include "zurel/audio/midiexporter.h"
+#include "zurel/audio/mixoptions.h"
 #include "zurel/audio/playbackschedule.h"
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/content/looplibrary.h"
@@ -233,6 +237,8 @@ private slots:
     void exports_RepresentativeSongs_MatchKeptFiles();
     void midiExports_DifferFromBeforeOnlyInEarlierNoteOffs_data();
     void midiExports_DifferFromBeforeOnlyInEarlierNoteOffs();
+    void exports_AnyThreadCount_SameSamples_data();
+    void exports_AnyThreadCount_SameSamples();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -240,6 +246,9 @@ private:
     // Compares one output with what was kept; records this run's sum either way.
     void check(const QString& name, const QByteArray& bytes, bool keptWhole,
                QStringList& differences);
+    // The export's audio file against the same song's on one synthesiser.
+    void compareSound(const QString& name, const QString& exported, const QString& oneSynth, double mostDb,
+                      QStringList& differences);
 
     QTemporaryDir m_dir;
     std::unique_ptr<InstrumentLibrary> m_instruments;
@@ -430,6 +439,23 @@ void ExportedSongsTest::check(const QString& name, const QByteArray& bytes, bool
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
 }
 
+void ExportedSongsTest::compareSound(const QString& name, const QString& exported,
+                                     const QString& oneSynth, double mostDb, QStringList& differences)
+{
+    const soundfiles::FileInfo ours = soundfiles::read(exported);
+    const soundfiles::FileInfo reference = soundfiles::read(oneSynth);
+    const double db = soundfiles::differenceDb(ours.samples, reference.samples);
+    if (ours.ok && reference.ok && ours.frames == reference.frames && db <= mostDb)
+        return;
+    differences.append(QStringLiteral("%1 (%2 and %3 frames, %4 dB)")
+                           .arg(name)
+                           .arg(ours.frames)
+                           .arg(reference.frames)
+                           .arg(db, 0, 'f', 1));
+    QFile::copy(exported, path(QStringLiteral("kept.") + name));
+    QFile::copy(oneSynth, path(QStringLiteral("kept.one.") + name));
+}
+
 void ExportedSongsTest::exports_RepresentativeSongs_MatchKeptFiles_data()
 {
     QTest::addColumn<QString>("name");
@@ -445,10 +471,15 @@ void ExportedSongsTest::exports_RepresentativeSongs_MatchKeptFiles()
     const QString voices = m_dir.path();
     QStringList differences;
 
-    // When the song is exported in the three formats...
+    // When the song is exported in the three formats, and its audio also rendered on one
+    // synthesiser...
     const QString mid = path(name + QStringLiteral(".mid"));
     const QString wav = path(name + QStringLiteral(".wav"));
     const QString mp3 = path(name + QStringLiteral(".mp3"));
+    const QString oneWav = path(name + QStringLiteral(".one.wav"));
+    const QString oneMp3 = path(name + QStringLiteral(".one.mp3"));
+    MixOptions oneSynth;
+    oneSynth.oneSynth = true;
     QString error;
     QVERIFY2(MidiExporter::exportProject(*project, m_loops.get(), m_instruments.get(), mid, &error),
              qPrintable(error));
@@ -458,11 +489,20 @@ void ExportedSongsTest::exports_RepresentativeSongs_MatchKeptFiles()
     QVERIFY2(AudioExporter::exportMp3(*project, voices, m_loops.get(), m_instruments.get(), bank,
                                       mp3, &error),
              qPrintable(error));
+    QVERIFY2(AudioExporter::exportWav(*project, voices, m_loops.get(), m_instruments.get(), bank,
+                                      oneWav, &error, oneSynth),
+             qPrintable(error));
+    QVERIFY2(AudioExporter::exportMp3(*project, voices, m_loops.get(), m_instruments.get(), bank,
+                                      oneMp3, &error, oneSynth),
+             qPrintable(error));
     check(name + QStringLiteral(".mid"), readAll(mid), true, differences);
-    check(name + QStringLiteral(".wav"), readAll(wav), false, differences);
-    check(name + QStringLiteral(".mp3"), readAll(mp3), false, differences);
-    QFile::remove(wav);
-    QFile::remove(mp3);
+    check(name + QStringLiteral(".wav"), readAll(oneWav), false, differences);
+    check(name + QStringLiteral(".mp3"), readAll(oneMp3), false, differences);
+    compareSound(name + QStringLiteral(".wav"), wav, oneWav, -35, differences);
+    // Two encodings of renders 35 dB apart also differ by each one's own coding noise.
+    compareSound(name + QStringLiteral(".mp3"), mp3, oneMp3, -30, differences);
+    for (const QString& file : {wav, mp3, oneWav, oneMp3})
+        QFile::remove(file);
 
     // ...and scheduled for live playback without and with the metronome (reaching a loop
     // end past the song)...
@@ -477,7 +517,7 @@ void ExportedSongsTest::exports_RepresentativeSongs_MatchKeptFiles()
           scheduleText(PlaybackSchedule::build(project.get(), m_loops.get(), options)), false,
           differences);
 
-    // ...then every byte is as it was.
+    // ...then every kept byte is as it was, and the export sounds as the one synthesiser.
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral(", "))));
 }
 
@@ -514,6 +554,41 @@ void ExportedSongsTest::midiExports_DifferFromBeforeOnlyInEarlierNoteOffs()
             listed.append(QString::fromUtf8(line.mid(prefix.size())));
     }
     QCOMPARE(moved, listed);
+}
+
+void ExportedSongsTest::exports_AnyThreadCount_SameSamples_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"capas", "chacarera", "diecisiete"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The machines that export have from one core to many, some of them busy: the file must
+// not depend on how many threads render it or in which order they finish, and one core
+// renders on one synthesiser.
+void ExportedSongsTest::exports_AnyThreadCount_SameSamples()
+{
+    QFETCH(QString, name);
+    const std::unique_ptr<Project> project = song(name);
+    const QString bank = QStringLiteral(TIMGM_BANK);
+    const auto render = [&](int threads, bool oneSynth) {
+        MixOptions options;
+        options.threads = threads;
+        options.oneSynth = oneSynth;
+        QString error;
+        const QList<float> mix = AudioExporter::renderFullMix(
+            *project, m_dir.path(), m_loops.get(), m_instruments.get(), bank, &error, options);
+        if (mix.isEmpty())
+            qWarning("%s", qPrintable(error));
+        return mix;
+    };
+    const QList<float> two = render(2, false);
+    QVERIFY(!two.isEmpty());
+    for (const int threads : {3, 16})
+        QVERIFY2(render(threads, false) == two, qPrintable(QStringLiteral("%1 threads").arg(threads)));
+    const QList<float> one = render(1, false);
+    QVERIFY(one == render(0, true));
+    QVERIFY(one != two);
 }
 
 int runExportedSongsTests(int argc, char** argv)
