@@ -4,10 +4,11 @@
 #include "stepmain.h"
 #include "windowfixture.h"
 
+#include "zurel/app/editorservices.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/projectstorageprovider.h"
 #include "zurel/app/startup.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
 #include "audiofixtures.h"
 #include "zurel/audio/playbackengine.h"
@@ -115,6 +116,8 @@ private:
     QAction* fileAction(const QString& text) const;
     QString songFolder() const { return m_window->storage->projectFolder(m_window->currentProjectId); }
 
+    // The staged copy's own content and General MIDI bank, as the program reads them.
+    std::unique_ptr<EditorServices> m_services;
     std::unique_ptr<MainWindow> m_window;
     bool m_hasMicrophone = false;
     QJsonObject m_beforeUndo;
@@ -127,7 +130,10 @@ void MusicSteps::initTestCase()
     if (!m_hasMicrophone)
         qInfo("No sound server or microphone here: the take is replaced by the refusal "
               "\"No hay micrófono disponible.\".");
-    m_window = showWindow();
+    m_services = std::make_unique<EditorServices>(qEnvironmentVariable(journey::kSuiteVariable)
+                                                  + QStringLiteral("/Zurel/resources"));
+    m_services->loadBank();
+    m_window = showWindow(*m_services);
     QVERIFY(m_window);
     QVERIFY2(m_window->missingBank.isEmpty(), qPrintable(m_window->missingBank));
 }

@@ -3,6 +3,7 @@
 #include "keyboardinput.h"
 #include "modaldriver.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,18 +53,27 @@ std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path, std::funct
         }
         // The dialog rewrites the name field from its file list whenever that changes (the
         // folder finishing loading, say) unless the field has the keyboard focus, as it has
-        // for a user typing into it.
-        dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog, 30000)) {
-            fail(QStringLiteral("the file dialog «%1» never became the active window").arg(seen->title));
-            dialog->reject();
-            return;
-        }
-        name->setFocus(Qt::OtherFocusReason);
-        name->selectAll();
+        // for a user typing into it. While typing, it selects each folder the text names on
+        // the way and drops the last one only while the field has the focus: a window that
+        // lost it for a moment (a loaded X server) leaves those folders selected, and the
+        // dialog would return them. Then the user's way out: clear the list and type again.
         const QString wanted = QFileInfo(path).absoluteFilePath();
-        typeText(name, wanted);
-        const QStringList chosen = dialog->selectedFiles();
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QStringList chosen;
+        for (int attempt = 0; attempt < 5 && chosen != QStringList{wanted}; ++attempt) {
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog, 30000)) {
+                fail(QStringLiteral("the file dialog «%1» never became the active window").arg(seen->title));
+                dialog->reject();
+                return;
+            }
+            name->setFocus(Qt::OtherFocusReason);
+            if (list && list->selectionModel())
+                list->selectionModel()->clearSelection();
+            name->selectAll();
+            typeText(name, wanted);
+            chosen = dialog->selectedFiles();
+        }
         if (chosen != QStringList{wanted}) {
             fail(QStringLiteral("the file dialog «%1» would return %2, not %3")
                      .arg(seen->title, chosen.join(QLatin1Char(',')), wanted));

@@ -5,6 +5,7 @@
 // bound: a loop placed at the playhead (its whole edit step, and with the repaint that
 // follows), stopped and playing, and the same snapshot and memory figures.
 #include "bench/timing/timing.h"
+#include "zurel/app/editorservices.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/audio/playbackengine.h"
 #include "zurel/app/projectstorageprovider.h"
@@ -148,9 +149,9 @@ LoopBlock bassLoop()
 }
 
 // The window with the song opened from the store, as a user opens it.
-void measureWindow(int notesPerTrack)
+void measureWindow(EditorServices& services, int notesPerTrack)
 {
-    MainWindow window;
+    MainWindow window(services);
     Project song;
     fillSong(song, notesPerTrack, 100);
     const QString id = QStringLiteral("grande");
@@ -207,19 +208,20 @@ int main(int argc, char** argv)
     measure(5000, 100);
     measure(5000, 5000);
 
-    // The window takes "resources" under the current folder: a copy of the staged content.
+    // A copy of the staged content, whose manifest the loop library rewrites.
     QTemporaryDir folder;
     const QString staged = QStringLiteral(ZUREL_STAGED_RESOURCES_DIR);
     const QString resources = folder.path() + QStringLiteral("/resources");
     if (!testsupport::copyFolder(staged + QStringLiteral("/loops"), resources + QStringLiteral("/loops"))
         || !QDir().mkpath(resources + QStringLiteral("/soundfonts"))
         || !QFile::link(QFileInfo(staged + QStringLiteral("/soundfonts/zurel_bank_gm.sf2")).canonicalFilePath(),
-                        resources + QStringLiteral("/soundfonts/zurel_bank_gm.sf2"))
-        || !QDir::setCurrent(folder.path())) {
+                        resources + QStringLiteral("/soundfonts/zurel_bank_gm.sf2"))) {
         std::fprintf(stderr, "cannot stage the resources\n");
         return 1;
     }
-    measureWindow(2000);
-    measureWindow(5000);
+    EditorServices services(resources);
+    services.loadBank();
+    measureWindow(services, 2000);
+    measureWindow(services, 5000);
     return 0;
 }

@@ -3,6 +3,7 @@
 // with 1 and 100 shapes selected, and pencil commits of 5k and 20k sampled points.
 #include "bench/timing/timing.h"
 #include "bench/drawing/benchdrawing.h"
+#include "fendra/editor/drawingsession.h"
 #include "fendra/editor/penciltool.h"
 #include "fendra/editor/selectiontool.h"
 #include "fendra/editor/vectorcanvas.h"
@@ -57,7 +58,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    VectorDocument document;
+    DrawingSession session;
+    VectorDocument& document = *session.document();
     BenchDrawingOptions options;
     options.shapes = kShapes;
     options.artboard = QSizeF(1200, 780);
@@ -67,7 +69,7 @@ int main(int argc, char** argv)
     options.shadowed = kShadowed;
     options.gradientStops = true;
     fillBenchDrawing(document, options);
-    VectorCanvas canvas(&document);
+    VectorCanvas canvas(&session);
     canvas.resize(1280, 820);
     canvas.show();
     QCoreApplication::processEvents();
@@ -104,7 +106,7 @@ int main(int argc, char** argv)
     print("full repaint at 400 %", measure(30, [&](int) { viewport->repaint(); }));
     {
         // What the canvas itself paints: background, artboard, outline, no shapes.
-        VectorDocument empty;
+        DrawingSession empty;
         VectorCanvas bare(&empty);
         bare.resize(1280, 820);
         bare.show();

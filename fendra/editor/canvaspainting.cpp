@@ -2,15 +2,6 @@
 
 namespace canvaspainting {
 
-CanvasColors canvasColors(bool darkTheme)
-{
-    if (darkTheme)
-        return {QColor(13, 39, 44), QColor(240, 238, 232), QColor(255, 255, 255, 34),
-                QColor(94, 154, 162), QColor(0x00, 0x95, 0x9f)};
-    return {QColor(191, 220, 224), QColor(250, 246, 241), QColor(0, 0, 0, 40),
-            QColor(42, 85, 92), QColor(0x00, 0x1c, 0x20)};
-}
-
 QList<QLineF> gridLines(const QRectF& artboard)
 {
     QList<QLineF> lines;

@@ -2,6 +2,8 @@
 
 #include "fendra/editor/canvaspainting.h"
 #include "fendra/editor/canvastool.h"
+#include "fendra/editor/drawingsession.h"
+#include "fendra/editor/drawingtheme.h"
 #include "fendra/editor/penciltool.h"
 #include "fendra/editor/pentool.h"
 #include "fendra/editor/selectiontool.h"
@@ -31,28 +33,42 @@ constexpr int kFocusFrameWidth = 2;
 
 } // namespace
 
-VectorCanvas::VectorCanvas(VectorDocument* document, QWidget* parent)
-    : QGraphicsView(parent), document(document)
+VectorCanvas::VectorCanvas(DrawingSession* session, QWidget* parent)
+    : QGraphicsView(parent),
+      document(session->document()),
+      currentStyle(m_context.currentStyle),
+      polygonSides(m_context.polygonSides),
+      pencilTolerance(m_context.pencilTolerance)
 {
+    m_context.session = session;
+    m_context.document = document;
+    m_context.view = this;
     setScene(document->scene());
     setRenderHint(QPainter::Antialiasing);
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
     setDragMode(QGraphicsView::NoDrag);
     setMouseTracking(true);
     setFrameShape(QFrame::NoFrame);
-    setBackgroundBrush(canvaspainting::canvasColors(true).background);
+    setBackgroundBrush(drawingtheme::canvasColors(true).background);
     viewport()->update();
 
-    tools.insert(Tool::Select, new SelectionTool(this));
-    tools.insert(Tool::Pen, new PenTool(this));
-    tools.insert(Tool::Pencil, new PencilTool(this));
-    tools.insert(Tool::Rectangle, new ShapeTool(this, Tool::Rectangle));
-    tools.insert(Tool::Ellipse, new ShapeTool(this, Tool::Ellipse));
-    tools.insert(Tool::Line, new ShapeTool(this, Tool::Line));
-    tools.insert(Tool::Polygon, new ShapeTool(this, Tool::Polygon));
-    tools.insert(Tool::Text, new TextTool(this));
+    tools.insert(Tool::Select, new SelectionTool(m_context));
+    tools.insert(Tool::Pen, new PenTool(m_context));
+    tools.insert(Tool::Pencil, new PencilTool(m_context));
+    tools.insert(Tool::Rectangle, new ShapeTool(m_context, Tool::Rectangle));
+    tools.insert(Tool::Ellipse, new ShapeTool(m_context, Tool::Ellipse));
+    tools.insert(Tool::Line, new ShapeTool(m_context, Tool::Line));
+    tools.insert(Tool::Polygon, new ShapeTool(m_context, Tool::Polygon));
+    tools.insert(Tool::Text, new TextTool(m_context));
 
     connect(document, &VectorDocument::referenceChanged, this, [this]() { viewport()->update(); });
+    connect(session, &DrawingSession::canvasEditRecorded, this, &VectorCanvas::editPerformed);
+    // Undo, redo, a new or an opened drawing destroy every shape the selection tool may hold.
+    connect(session, &DrawingSession::aboutToReplaceShapes, this, [this] {
+        if (SelectionTool* tool = selectionTool())
+            tool->deactivate();
+        viewport()->update();
+    });
 }
 
 VectorCanvas::~VectorCanvas()
@@ -96,7 +112,7 @@ void VectorCanvas::setGridVisible(bool visible)
 void VectorCanvas::setDarkTheme(bool dark)
 {
     darkTheme = dark;
-    setBackgroundBrush(canvaspainting::canvasColors(dark).background);
+    setBackgroundBrush(drawingtheme::canvasColors(dark).background);
     viewport()->update();
 }
 
@@ -287,7 +303,7 @@ void VectorCanvas::wheelEvent(QWheelEvent* event)
 void VectorCanvas::drawBackground(QPainter* painter, const QRectF& rect)
 {
     QGraphicsView::drawBackground(painter, rect);
-    const canvaspainting::CanvasColors colors = canvaspainting::canvasColors(darkTheme);
+    const drawingtheme::CanvasColors colors = drawingtheme::canvasColors(darkTheme);
     const QRectF artboard = document->artboardRect();
     painter->fillRect(artboard, colors.artboard);
 
@@ -314,7 +330,7 @@ void VectorCanvas::drawForeground(QPainter* painter, const QRectF& rect)
 {
     QGraphicsView::drawForeground(painter, rect);
     painter->save();
-    QPen pen(canvaspainting::canvasColors(darkTheme).outline, 1);
+    QPen pen(drawingtheme::canvasColors(darkTheme).outline, 1);
     pen.setCosmetic(true);
     painter->setPen(pen);
     painter->setBrush(Qt::NoBrush);
@@ -331,7 +347,7 @@ void VectorCanvas::drawForeground(QPainter* painter, const QRectF& rect)
         painter->save();
         painter->resetTransform();
         painter->setClipRegion(focusFrame(), Qt::IntersectClip);
-        painter->fillRect(viewport()->rect(), canvaspainting::canvasColors(darkTheme).focus);
+        painter->fillRect(viewport()->rect(), drawingtheme::canvasColors(darkTheme).focus);
         painter->restore();
     }
 }
@@ -349,5 +365,5 @@ void VectorCanvas::editTextShape(TextShape* shape)
     if (entered == shape->text())
         return;
     shape->setText(entered.isEmpty() ? QStringLiteral("Texto") : entered);
-    emit editPerformed();
+    m_context.session->recordCanvasEdit();
 }

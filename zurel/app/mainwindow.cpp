@@ -1,9 +1,15 @@
 #include "zurel/app/mainwindow.h"
 
-#include "zurel/app/localstorageprovider.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/app/editorcommands.h"
+#include "zurel/app/editorservices.h"
+#include "zurel/app/projectflows.h"
+#include "zurel/app/songexports.h"
+#include "zurel/app/songsession.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
+#include "zurel/app/voicetakes.h"
 
+#include "zurel/app/projectstorageprovider.h"
 #include "zurel/audio/audiorecorder.h"
 #include "zurel/audio/playbackengine.h"
 #include "zurel/audio/soundfontplayer.h"
@@ -24,26 +30,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QShowEvent>
-#include <QTimer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QUrl>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-// Used when ZUREL_CONTENT_URL is not set.
-const QString kDefaultContentUrl = QStringLiteral("http://127.0.0.1:8765");
 
 QString themeButtonText(bool dark)
 {
@@ -52,43 +52,32 @@ QString themeButtonText(bool dark)
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(EditorServices& services, QWidget* parent)
+    : QMainWindow(parent), services(services),
+      songSession(new SongSession(services.storage.get(), services.engine.get(), this)),
+      voiceTakes(new VoiceTakes(songSession, services.engine.get(), services.recorder.get(), this)),
+      storage(services.storage.get()), instruments(services.instruments.get()),
+      loops(services.loops.get()), registry(services.registry.get()),
+      catalog(services.catalog.get()), downloads(services.downloads.get()),
+      player(services.player.get()), engine(services.engine.get()),
+      recorder(services.recorder.get()), undoStack(songSession->undoStack()),
+      project(songSession->project()), currentProjectId(songSession->projectId()),
+      recordingVoice(voiceTakes->recordingVoice), missingBank(services.missingBank)
 {
     setWindowTitle(QStringLiteral("Zurel"));
     resize(1360, 860);
-
-    const QString resources = resourcesDir();
-    const QString soundfonts = resources + QStringLiteral("/soundfonts");
-    const QString loopsFolder = resources + QStringLiteral("/loops");
-
-    storage = new LocalStorageProvider(QString());
-    instruments = new InstrumentLibrary(soundfonts, this);
-    instruments->loadBuiltinGmInstruments();
-    loops = new LoopLibrary(loopsFolder, instruments, this);
-    registry = new InstalledContentRegistry(loopsFolder + QStringLiteral("/installed_registry.json"),
-                                            soundfonts, this);
-    registry->load();
-    const QString address = qEnvironmentVariableIsSet("ZUREL_CONTENT_URL")
-                                ? qEnvironmentVariable("ZUREL_CONTENT_URL")
-                                : kDefaultContentUrl;
-    catalog = new ContentCatalog(QUrl(address, QUrl::TolerantMode), this);
-    downloads = new ContentDownloadManager(catalog, registry, loops, instruments, this);
-    loops->reload();
-
-    player = new SoundfontPlayer(SoundfontPlayer::Mode::Realtime, this);
-    const QString bank = soundfonts + QStringLiteral("/zurel_bank_gm.sf2");
-    if (!player->loadGmBank(bank)) {
-        missingBank = bank;
+    if (!missingBank.isEmpty())
         statusBar()->showMessage(missingBankText());
-    }
-    engine = new PlaybackEngine(player, loops, instruments, this);
-    recorder = new AudioRecorder(this);
-    undoStack = new UndoStack(this);
 
     stack = new QStackedWidget(this);
     setCentralWidget(stack);
     stack->addWidget(buildEditorView());
     stack->setCurrentIndex(0);
+
+    editorCommands = new EditorCommands(songSession, loops, engine, arranger, this);
+    projectFlows = new ProjectFlows(songSession, storage, trackPanel, this);
+    songExports = new SongExports(songSession, services, this);
+    wireViews();
 
     connect(undoStack, &UndoStack::availabilityChanged, this, [this](bool canUndo, bool canRedo) {
         if (undoAction)
@@ -100,29 +89,27 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     buildStatusBar();
     applyTitleBarTheme(ThemeManager::instance()->dark);
 
-    connect(recorder, &AudioRecorder::recordingFailed, this, [this](const QString& error) {
-        recordingVoice = false;
-        QMessageBox::warning(this, tr("Grabación"), error);
-    });
-
-    startBlankProject();
+    connect(songSession, &SongSession::songReplaced, this, &MainWindow::adoptProject);
+    connect(songSession, &SongSession::restored, this, &MainWindow::showSelectionAfterRestore);
+    connect(songSession, &SongSession::identityChanged, this, &MainWindow::updateWindowTitle);
+    projectFlows->startBlankProject();
 }
 
 MainWindow::~MainWindow()
 {
     // The widgets go after this object's own part: a field that loses the focus then (the
-    // inspector's name) must not reach the half-destroyed window.
-    for (QObject* child : findChildren<QObject*>())
-        disconnect(child, nullptr, this, nullptr);
-    delete storage;
+    // inspector's name) must reach neither the half-destroyed window nor the commands.
+    const QList<QObject*> receivers{this, songSession, voiceTakes, editorCommands, projectFlows,
+                                    songExports};
+    for (QObject* child : findChildren<QObject*>()) {
+        for (QObject* receiver : receivers)
+            disconnect(child, nullptr, receiver, nullptr);
+    }
 }
 
 QString MainWindow::resourcesDir() const
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/resources");
-    if (QDir(beside).exists())
-        return beside;
-    return QDir::currentPath() + QStringLiteral("/resources");
+    return services.resourcesDir;
 }
 
 void MainWindow::openProjectById(const QString& id)
@@ -175,87 +162,94 @@ QWidget* MainWindow::buildEditorView()
     outer->setStretchFactor(0, 1);
     outer->setStretchFactor(1, 0);
     outer->setCollapsible(1, true);
+    return page;
+}
 
-    connect(pianoRoll, &PianoRollCanvas::edited, this, &MainWindow::snapshotAndRefresh);
-    connect(arranger, &TrackArranger::edited, this, &MainWindow::snapshotAndRefresh);
+void MainWindow::wireViews()
+{
+    connect(pianoRoll, &PianoRollCanvas::edited, songSession, &SongSession::snapshotAndRefresh);
+    connect(arranger, &TrackArranger::edited, songSession, &SongSession::snapshotAndRefresh);
     connect(arranger, &TrackArranger::openMelodyBlock, this, [this](int trackIndex, int blockIndex) {
         arranger->selectNoteTrack(trackIndex, false);
         pianoRoll->setActiveBlock(trackIndex, blockIndex);
     });
     connect(arranger, &TrackArranger::laneSelectionChanged, this, &MainWindow::syncSelectionToViews);
-    connect(arranger, &TrackArranger::loopDropped, this,
+    connect(arranger, &TrackArranger::loopDropped, editorCommands,
             [this](const QString& rhythmId, const QString& layerId, LoopSection section,
                    int variantIndex, double startBeat) {
-                placeLoop(rhythmId, layerId, int(section), variantIndex, startBeat);
+                editorCommands->placeLoop(rhythmId, layerId, int(section), variantIndex, startBeat);
             });
-    connect(trackPanel, &TrackHeaderPanel::trackEdited, this, &MainWindow::snapshotAndRefresh);
+    connect(trackPanel, &TrackHeaderPanel::trackEdited, songSession, &SongSession::snapshotAndRefresh);
     // Volume, mute, solo and humanizer intensity are heard at once but are no undo step.
-    connect(trackPanel, &TrackHeaderPanel::mixingChanged, this, [this] {
-        if (engine)
-            engine->refreshChannels();
-    });
-    connect(loopBrowser, &LoopBrowser::loopChosen, this, &MainWindow::handleLoopChosen);
+    connect(trackPanel, &TrackHeaderPanel::mixingChanged, songSession, &SongSession::refreshMixing);
+    connect(loopBrowser, &LoopBrowser::loopChosen, editorCommands, &EditorCommands::handleLoopChosen);
 
-    connect(ribbon, &TransportControls::bpmEdited, this, [this](int bpm) {
+    connect(ribbon, &TransportControls::bpmEdited, songSession, [this](int bpm) {
         if (!project)
             return;
         project->bpm = bpm;
-        snapshotAndRefresh();
+        songSession->snapshotAndRefresh();
     });
-    connect(ribbon, &TransportControls::keySignatureEdited, this, [this](int rootPitchClass, int modeIndex) {
-        if (!project)
-            return;
-        project->keySignature.rootPitchClass = rootPitchClass;
-        project->keySignature.mode = modeIndex == 1 ? KeyMode::Minor : KeyMode::Major;
-        snapshotAndRefresh();
-    });
-    connect(ribbon, &TransportControls::harmonyMuteToggled, this, [this](bool muted) {
+    connect(ribbon, &TransportControls::keySignatureEdited, songSession,
+            [this](int rootPitchClass, int modeIndex) {
+                if (!project)
+                    return;
+                project->keySignature.rootPitchClass = rootPitchClass;
+                project->keySignature.mode = modeIndex == 1 ? KeyMode::Minor : KeyMode::Major;
+                songSession->snapshotAndRefresh();
+            });
+    connect(ribbon, &TransportControls::harmonyMuteToggled, songSession, [this](bool muted) {
         if (!project)
             return;
         project->harmonyTrack.muted = muted;
-        snapshotAndRefresh();
+        songSession->snapshotAndRefresh();
     });
-    connect(ribbon, &TransportControls::recordVoiceRequested, this, &MainWindow::toggleVoiceRecording);
-    connect(ribbon, &TransportControls::importVoiceRequested, this, &MainWindow::importVoiceFile);
-    connect(ribbon, &TransportControls::saveRequested, this, [this] { saveCurrentProject(); });
-    connect(ribbon, &TransportControls::newProjectRequested, this, &MainWindow::newProject);
-    connect(ribbon, &TransportControls::openProjectRequested, this, &MainWindow::openProjectDialog);
-    connect(ribbon, &TransportControls::addTrackRequested, this, &MainWindow::addTrack);
-    connect(ribbon, &TransportControls::removeTrackRequested, this, &MainWindow::removeSelectedTrack);
-    connect(ribbon, &TransportControls::exportMp3Requested, this, [this] { exportAudio(true); });
-    connect(ribbon, &TransportControls::exportWavRequested, this, [this] { exportAudio(false); });
-    connect(ribbon, &TransportControls::exportMidiRequested, this, &MainWindow::exportMidi);
+    connect(ribbon, &TransportControls::recordVoiceRequested, voiceTakes,
+            &VoiceTakes::toggleVoiceRecording);
+    connect(ribbon, &TransportControls::importVoiceRequested, voiceTakes, &VoiceTakes::importVoiceFile);
+    connect(ribbon, &TransportControls::saveRequested, projectFlows,
+            [this] { projectFlows->saveCurrentProject(); });
+    connect(ribbon, &TransportControls::newProjectRequested, projectFlows, &ProjectFlows::newProject);
+    connect(ribbon, &TransportControls::openProjectRequested, projectFlows,
+            &ProjectFlows::openProjectDialog);
+    connect(ribbon, &TransportControls::addTrackRequested, editorCommands, &EditorCommands::addTrack);
+    connect(ribbon, &TransportControls::removeTrackRequested, editorCommands,
+            &EditorCommands::removeSelectedTrack);
+    connect(ribbon, &TransportControls::exportMp3Requested, songExports,
+            [this] { songExports->exportAudio(true); });
+    connect(ribbon, &TransportControls::exportWavRequested, songExports,
+            [this] { songExports->exportAudio(false); });
+    connect(ribbon, &TransportControls::exportMidiRequested, songExports, &SongExports::exportMidi);
     connect(ribbon, &TransportControls::zoomInRequested, this, [this] { zoomViews(1.25); });
     connect(ribbon, &TransportControls::zoomOutRequested, this, [this] { zoomViews(0.8); });
     connect(ribbon, &TransportControls::subdivisionChanged, pianoRoll,
             &PianoRollCanvas::setSubdivisionLevel);
-    return page;
 }
 
 void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&Archivo"));
-    QAction* action = file->addAction(tr("Obra nueva…"), this, &MainWindow::newProject);
+    QAction* action = file->addAction(tr("Obra nueva…"), projectFlows, &ProjectFlows::newProject);
     action->setShortcut(QKeySequence::New);
-    action = file->addAction(tr("Abrir obra…"), this, &MainWindow::openProjectDialog);
+    action = file->addAction(tr("Abrir obra…"), projectFlows, &ProjectFlows::openProjectDialog);
     action->setShortcut(QKeySequence::Open);
-    action = file->addAction(tr("Guardar"), this, [this] { saveCurrentProject(); });
+    action = file->addAction(tr("Guardar"), projectFlows, [this] { projectFlows->saveCurrentProject(); });
     action->setShortcut(QKeySequence::Save);
     file->addSeparator();
-    file->addAction(tr("Importar audio de voz…"), this, &MainWindow::importVoiceFile);
+    file->addAction(tr("Importar audio de voz…"), voiceTakes, &VoiceTakes::importVoiceFile);
     file->addSeparator();
-    file->addAction(tr("Exportar WAV…"), this, [this] { exportAudio(false); });
-    file->addAction(tr("Exportar MP3…"), this, [this] { exportAudio(true); });
-    file->addAction(tr("Exportar MIDI…"), this, &MainWindow::exportMidi);
+    file->addAction(tr("Exportar WAV…"), songExports, [this] { songExports->exportAudio(false); });
+    file->addAction(tr("Exportar MP3…"), songExports, [this] { songExports->exportAudio(true); });
+    file->addAction(tr("Exportar MIDI…"), songExports, &SongExports::exportMidi);
     file->addSeparator();
     action = file->addAction(tr("Salir"), this, &QWidget::close);
     action->setShortcut(QKeySequence::Quit);
 
     QMenu* edit = menuBar()->addMenu(tr("&Edición"));
-    undoAction = edit->addAction(tr("Deshacer"), this, &MainWindow::undo);
+    undoAction = edit->addAction(tr("Deshacer"), songSession, &SongSession::undoEdit);
     undoAction->setShortcut(QKeySequence::Undo);
     undoAction->setEnabled(false);
-    redoAction = edit->addAction(tr("Rehacer"), this, &MainWindow::redo);
+    redoAction = edit->addAction(tr("Rehacer"), songSession, &SongSession::redoEdit);
     redoAction->setShortcut(QKeySequence::Redo);
     redoAction->setEnabled(false);
 
@@ -276,10 +270,11 @@ void MainWindow::buildMenus()
     action = view->addAction(tr("Alejar (tiempo)"), this, [this] { zoomViews(0.8); });
     action->setShortcut(QKeySequence::ZoomOut);
 
+    // The ribbon's play card does the same on the same engine.
     auto* playPause = new QAction(tr("Reproducir/Pausar"), this);
     playPause->setShortcut(Qt::Key_Space);
     playPause->setShortcutContext(Qt::ApplicationShortcut);
-    connect(playPause, &QAction::triggered, this, &MainWindow::togglePlayback);
+    connect(playPause, &QAction::triggered, ribbon, &TransportControls::togglePlayback);
     addAction(playPause);
 }
 
@@ -301,8 +296,8 @@ void MainWindow::buildStatusBar()
             [this, themeButton](bool dark) {
                 themeButton->setText(themeButtonText(dark));
                 applyTitleBarTheme(dark);
-                if (project)
-                    emit project->changed();
+                // The views repaint in the new colours.
+                songSession->notifyChanged();
             });
     statusBar()->addPermanentWidget(themeButton, 0);
 }
@@ -310,12 +305,6 @@ void MainWindow::buildStatusBar()
 void MainWindow::applyTitleBarTheme(bool dark)
 {
     orvane::platform::setDarkTitleBar(this, dark);
-}
-
-void MainWindow::togglePlayback()
-{
-    // The ribbon's play card does the same on the same engine.
-    ribbon->togglePlayback();
 }
 
 void MainWindow::zoomViews(double factor)
@@ -332,42 +321,6 @@ void MainWindow::updateSubdivisionMenu()
     for (QAction* entry : gridMenu->actions())
         entry->setText(TransportControls::subdivisionLabel(
             GridSubdivisionLevel(qBound(0, entry->data().toInt(), 2)), compound));
-}
-
-void MainWindow::snapshotAndRefresh()
-{
-    if (!project)
-        return;
-    undoStack->snapshot(*project);
-    emit project->changed();
-    if (engine) {
-        engine->refreshChannels();
-        engine->rescheduleIfPlaying();
-    }
-}
-
-void MainWindow::undo()
-{
-    if (!project || undoStack->currentIndex() <= 0)
-        return;
-    // The name is the one the song was saved under; a snapshot from before the first save
-    // would give the folder's song its old name back.
-    const QString name = project->name;
-    project->loadJson(undoStack->undo(*project));
-    project->name = name;
-    emit project->changed();
-    showSelectionAfterRestore();
-}
-
-void MainWindow::redo()
-{
-    if (!project || undoStack->currentIndex() >= undoStack->count() - 1)
-        return;
-    const QString name = project->name;
-    project->loadJson(undoStack->redo());
-    project->name = name;
-    emit project->changed();
-    showSelectionAfterRestore();
 }
 
 void MainWindow::showSelectionAfterRestore()
@@ -402,16 +355,14 @@ void MainWindow::syncSelectionToViews()
 
 void MainWindow::adoptProject()
 {
-    voiceFilesInRoot = false;
-    engine->setProject(project);
-    engine->setVoiceFolder(currentProjectId.isEmpty() ? QString()
-                                                      : storage->projectFolder(currentProjectId));
+    songSession->bindEngine();
     ribbon->setProject(project);
     loopBrowser->setProject(project);
     pianoRoll->setContext(project, engine);
     arranger->setContext(project, engine, loops);
     trackPanel->setProject(project);
-    undoStack->reset(*project);
+    // After the views: the piano roll may give the active track its empty block to edit.
+    songSession->resetHistory();
     updateSubdivisionMenu();
     syncSelectionToViews();
     stack->setCurrentIndex(0);
@@ -443,8 +394,46 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (engine)
         engine->stop();
-    if (confirmDiscardChanges())
+    if (projectFlows->confirmDiscardChanges())
         event->accept();
     else
         event->ignore();
+}
+
+// The members the window's users know it by, kept where the work now lives.
+
+void MainWindow::snapshotAndRefresh() { songSession->snapshotAndRefresh(); }
+void MainWindow::undo() { songSession->undoEdit(); }
+void MainWindow::redo() { songSession->redoEdit(); }
+void MainWindow::startBlankProject() { projectFlows->startBlankProject(); }
+void MainWindow::newProject() { projectFlows->newProject(); }
+void MainWindow::openProjectDialog() { projectFlows->openProjectDialog(); }
+void MainWindow::openProject(const QString& id) { projectFlows->openProject(id); }
+bool MainWindow::saveCurrentProject() { return projectFlows->saveCurrentProject(); }
+bool MainWindow::projectHasContent() const { return projectFlows->projectHasContent(); }
+bool MainWindow::confirmDiscardChanges() { return projectFlows->confirmDiscardChanges(); }
+void MainWindow::moveVoiceFilesIntoProjectFolder() { projectFlows->moveVoiceFilesIntoProjectFolder(); }
+void MainWindow::addTrack() { editorCommands->addTrack(); }
+void MainWindow::removeSelectedTrack() { editorCommands->removeSelectedTrack(); }
+void MainWindow::importVoiceFile() { voiceTakes->importVoiceFile(); }
+void MainWindow::toggleVoiceRecording() { voiceTakes->toggleVoiceRecording(); }
+void MainWindow::exportMidi() { songExports->exportMidi(); }
+void MainWindow::exportAudio(bool mp3) { songExports->exportAudio(mp3); }
+
+void MainWindow::createProject(const QString& name, const TimeSignature& timeSignature,
+                               const KeySignature& keySignature, int bpm)
+{
+    projectFlows->createProject(name, timeSignature, keySignature, bpm);
+}
+
+void MainWindow::handleLoopChosen(const LoopBlock& block, const QString& instrumentId,
+                                  const QString& suggestedTrackName)
+{
+    editorCommands->handleLoopChosen(block, instrumentId, suggestedTrackName);
+}
+
+void MainWindow::placeLoop(const QString& rhythmId, const QString& layerId, int section,
+                           int variantIndex, double startBeat)
+{
+    editorCommands->placeLoop(rhythmId, layerId, section, variantIndex, startBeat);
 }

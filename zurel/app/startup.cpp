@@ -1,8 +1,9 @@
 #include "zurel/app/startup.h"
 
+#include "zurel/app/editorservices.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/selftest.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 
 #include "common/qtspanish.h"
 #include "common/savefile.h"
@@ -10,6 +11,7 @@
 #include "platform/platform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QTextStream>
 #include <QTimer>
@@ -69,6 +71,14 @@ void dumpWidget(QTextStream& out, const QWidget* widget, int depth)
 
 } // namespace
 
+QString resourcesFolder(const QString& programFolder, const QString& currentFolder)
+{
+    const QString beside = programFolder + QStringLiteral("/resources");
+    if (QDir(beside).exists())
+        return beside;
+    return currentFolder + QStringLiteral("/resources");
+}
+
 bool hasSelfTestOption(const QStringList& arguments)
 {
     return arguments.contains(kSelfTest);
@@ -119,7 +129,11 @@ void prepareApplication(QApplication& app)
 int runEditor(QApplication& app)
 {
     ThemeManager::instance()->applySavedTheme();
-    MainWindow window;
+    // Made once for the whole run; the window is destroyed before them.
+    EditorServices services(
+        resourcesFolder(QCoreApplication::applicationDirPath(), QDir::currentPath()));
+    services.loadBank();
+    MainWindow window(services);
     window.showMaximized();
     orvane::medirAlturasSiHaceFalta();
     QString id;

@@ -18,14 +18,19 @@ QString selfTestFolderFromArguments(const QStringList& arguments);
 // after "--proyecto". False when there is none (an option as the last argument included).
 bool projectIdFromArguments(const QStringList& arguments, QString* id);
 
+// The resources folder: "resources" beside the program when that folder exists, else
+// under the current folder (whether it exists or not).
+QString resourcesFolder(const QString& programFolder, const QString& currentFolder);
+
 // Names, version and the self-test without any display: the console run of "--selftest".
 int runSelfTestProgram(QCoreApplication& app);
 
 // Everything before the window: the glyph sizing of every window shown, names, version,
 // window icon and Qt's Spanish strings ("Guardar", "Descartar", "Cancelar").
 void prepareApplication(QApplication& app);
-// The saved theme, the maximised window, the optional widget-size dump, the project named
-// on the command line, then the event loop; returns the loop's value.
+// The saved theme, the editor's services (made once, bank included), the maximised window,
+// the optional widget-size dump, the project named on the command line, then the event
+// loop; returns the loop's value.
 int runEditor(QApplication& app);
 
 namespace orvane {

@@ -1,6 +1,6 @@
 #include "zurel/views/arrangercolors.h"
 
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 
 // The theme's constants are constant-initialised, so copying them here at start-up is safe.
 const QColor kMelodyBlock = QColor(0x4a, 0x73, 0x25);

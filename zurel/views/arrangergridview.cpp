@@ -1,6 +1,6 @@
 #include "zurel/views/arrangergridview.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/model/project.h"
 #include "zurel/views/arrangercolors.h"
 #include "zurel/views/trackarranger.h"
@@ -336,30 +336,30 @@ void ArrangerGridView::dropEvent(QDropEvent* event)
 void ArrangerGridView::drawBackground(QPainter* painter, const QRectF& rect)
 {
     const CanvasColors& colours = canvasColors();
-    painter->fillRect(rect, colours[14]);
+    painter->fillRect(rect, colours[CanvasColor::ArrangerBackground]);
     if (!arranger->project)
         return;
 
-    QPen separator(colours[18], 0);
+    QPen separator(colours[CanvasColor::LaneSeparator], 0);
     separator.setCosmetic(true);
     const QColor section = arrangerSectionColor();
     for (const LaneInfo& lane : arranger->lanes) {
         QColor band;
         if (lane.kind == LaneKind::ChordLane)
-            band = colours[17];
+            band = colours[CanvasColor::ChordLane];
         else if (lane.kind == LaneKind::SectionHeader)
             band = section;
         else
-            band = colours[(lane.index % 2 != 0) ? 15 : 16];
+            band = colours[(lane.index % 2 != 0) ? CanvasColor::OddLane : CanvasColor::EvenLane];
         painter->fillRect(QRectF(rect.left(), lane.top, rect.width(), lane.height), band);
         const double bottom = lane.top + lane.height;
         painter->setPen(separator);
         painter->drawLine(QPointF(rect.left(), bottom), QPointF(rect.right(), bottom));
     }
 
-    QPen beatPen(colours[4], 0);
+    QPen beatPen(colours[CanvasColor::BeatLine], 0);
     beatPen.setCosmetic(true);
-    QPen barPen(colours[5], 2);
+    QPen barPen(colours[CanvasColor::BarLine], 2);
     barPen.setCosmetic(true);
     const QList<GridLine> lines = arrangerGridLines(rect.left(), rect.right(),
                                                     arranger->snapBeats(), arranger->beatsPerBar());

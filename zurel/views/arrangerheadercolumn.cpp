@@ -1,6 +1,6 @@
 #include "zurel/views/arrangerheadercolumn.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/model/project.h"
 #include "zurel/views/arrangercolors.h"
 #include "zurel/views/arrangergridview.h"
@@ -67,7 +67,7 @@ void ArrangerHeaderColumn::paintEvent(QPaintEvent*)
 {
     const CanvasColors& colours = canvasColors();
     QPainter painter(this);
-    painter.fillRect(rect(), colours[19]);
+    painter.fillRect(rect(), colours[CanvasColor::RulerBackground]);
     const Project* project = arranger->project;
     if (!project)
         return;
@@ -77,7 +77,7 @@ void ArrangerHeaderColumn::paintEvent(QPaintEvent*)
     boldFont.setWeight(QFont::Bold);
     boldFont.setPointSizeF(std::max(6.5, boldFont.pointSizeF() - 1.5));
     const QFontMetrics metrics(font());
-    const QColor text = colours[20];
+    const QColor text = colours[CanvasColor::RulerText];
     const int flags = Qt::AlignLeft | Qt::AlignVCenter;
 
     for (const LaneInfo& lane : arranger->lanes) {
@@ -102,7 +102,7 @@ void ArrangerHeaderColumn::paintEvent(QPaintEvent*)
 
         switch (lane.kind) {
         case LaneKind::ChordLane:
-            painter.fillRect(laneRect, colours[17]);
+            painter.fillRect(laneRect, colours[CanvasColor::ChordLane]);
             painter.setFont(font());
             painter.setPen(text);
             painter.drawText(textRect, flags, elided());
@@ -141,7 +141,7 @@ void ArrangerHeaderColumn::paintEvent(QPaintEvent*)
             break;
         }
         }
-        painter.setPen(QPen(colours[18], 1));
+        painter.setPen(QPen(colours[CanvasColor::LaneSeparator], 1));
         painter.drawLine(0, laneRect.bottom(), width(), laneRect.bottom());
     }
 }

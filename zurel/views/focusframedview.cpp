@@ -1,6 +1,6 @@
 #include "zurel/views/focusframedview.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int kFrameWidth = 2;
-constexpr int kFocusColor = 22;
 
 } // namespace
 
@@ -40,7 +39,7 @@ void FocusFramedView::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(viewport());
     painter.setClipRegion(frameRegion());
-    painter.fillRect(viewport()->rect(), canvasColors()[kFocusColor]);
+    painter.fillRect(viewport()->rect(), canvasColors()[CanvasColor::FocusFrame]);
 }
 
 void FocusFramedView::scrollContentsBy(int dx, int dy)

@@ -4,7 +4,7 @@
 
 // A grid view whose owner takes the keyboard focus for it (its focus proxy): while the
 // owner has the focus, the view marks it with a frame 2 px wide inside its viewport's edge,
-// in the theme's focus colour (canvasColors() entry 22).
+// in the theme's focus colour (CanvasColor::FocusFrame).
 class FocusFramedView : public QGraphicsView
 {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #include "zurel/views/noteitem.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/model/keysignature.h"
 
 #include <QFontMetrics>
@@ -43,8 +43,9 @@ NoteItem::NoteItem(const QRectF& rect, int pitch, int noteIndex)
 void NoteItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     const CanvasColors& colours = canvasColors();
-    const QColor fill = isSelected() ? colours[8] : colours[6];
-    QPen outline(colours[7]);
+    const QColor fill =
+        colours[isSelected() ? CanvasColor::SelectedNoteFill : CanvasColor::NoteFill];
+    QPen outline(colours[CanvasColor::NoteOutline]);
     outline.setCosmetic(true);
     painter->setPen(outline);
     painter->setBrush(fill);

@@ -4,7 +4,7 @@
 #include "zurel/views/pianorollgeometry.h"
 #include "zurel/views/pianorollgridview.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/model/keysignature.h"
 
 #include <QFontMetrics>
@@ -89,7 +89,7 @@ void PianoKeyboardWidget::paintEvent(QPaintEvent*)
 {
     const CanvasColors& colours = canvasColors();
     QPainter painter(this);
-    painter.fillRect(rect(), colours[10]);
+    painter.fillRect(rect(), colours[CanvasColor::WhiteKey]);
 
     QFont labelFont = font();
     const int rowPixels = int(kRowHeight * canvas->view->transform().m22());
@@ -98,7 +98,7 @@ void PianoKeyboardWidget::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(labelFont);
 
     // A white key's lower border lies in the middle of the black key below it.
-    painter.setPen(colours[12]);
+    painter.setPen(colours[CanvasColor::KeyboardLine]);
     for (int pitch = kBottomPitch; pitch <= kTopPitch; ++pitch) {
         if (isBlackKey(pitch))
             continue;
@@ -115,7 +115,7 @@ void PianoKeyboardWidget::paintEvent(QPaintEvent*)
         if (y1 < 0 || y0 > height() || h < 1)
             continue;
         if (isBlackKey(pitch)) {
-            painter.fillRect(QRectF(0, y0, labelWidth, h), colours[11]);
+            painter.fillRect(QRectF(0, y0, labelWidth, h), colours[CanvasColor::BlackKey]);
             if (h < 10)
                 continue;
             const QRectF box(3, y0, labelWidth - 9, h);
@@ -128,12 +128,12 @@ void PianoKeyboardWidget::paintEvent(QPaintEvent*)
             QString label = keyLabel(pitch);
             if (pitch % 12 == 0)
                 label += QString::number(pitch / 12 - 1);
-            painter.setPen(colours[13]);
+            painter.setPen(colours[CanvasColor::WhiteKeyLabel]);
             painter.drawText(QRectF(4, y0, width() - 10, h), Qt::AlignRight | Qt::AlignVCenter,
                              label);
         }
     }
 
-    painter.setPen(colours[12]);
+    painter.setPen(colours[CanvasColor::KeyboardLine]);
     painter.drawLine(width() - 1, 0, width() - 1, height());
 }

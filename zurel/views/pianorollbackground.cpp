@@ -3,8 +3,8 @@
 #include "zurel/views/degreecolors.h"
 #include "zurel/views/pianorollgeometry.h"
 
-#include "zurel/app/canvascolors.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/canvascolors.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/model/chordvoicer.h"
 #include "zurel/model/project.h"
 
@@ -51,18 +51,18 @@ void paintPianoRollBackground(QPainter* painter, const QRectF& exposed, const Pr
                               double stepBeats)
 {
     const CanvasColors& colours = canvasColors();
-    painter->fillRect(exposed, colours[0]);
+    painter->fillRect(exposed, colours[CanvasColor::PianoRollBackground]);
     if (!project)
         return;
 
     const QList<int> scale = project->keySignature.scalePitchClasses();
-    QColor hatch = colours[2];
+    QColor hatch = colours[CanvasColor::RowLine];
     hatch.setAlpha(std::min(255, hatch.alpha() + 60));
     for (int pitch = kBottomPitch; pitch <= kTopPitch; ++pitch) {
         if (scale.contains(pitch % 12) || !rowMeets(pitch, exposed))
             continue;
         const QRectF row(exposed.left(), pitchToSceneY(pitch), exposed.width(), kRowHeight);
-        painter->fillRect(row, colours[1]);
+        painter->fillRect(row, colours[CanvasColor::OutOfKeyRow]);
         hatchRow(painter, row, hatch);
     }
 
@@ -101,7 +101,8 @@ void paintPianoRollBackground(QPainter* painter, const QRectF& exposed, const Pr
         const double y = row * kRowHeight;
         if (y >= exposed.top() && y <= exposed.bottom()) {
             const int deviceY = int(std::floor(toDevice.map(QPointF(0, y)).y()));
-            painter->fillRect(QRect(device.left(), deviceY, device.width(), 1), colours[2]);
+            painter->fillRect(QRect(device.left(), deviceY, device.width(), 1),
+                              colours[CanvasColor::RowLine]);
         }
     }
 
@@ -113,13 +114,13 @@ void paintPianoRollBackground(QPainter* painter, const QRectF& exposed, const Pr
     const double lastBeat = exposed.right() / kBeatWidth + base;
     double t = std::floor(std::max(0.0, exposed.left() / kBeatWidth - base) / stepBeats) * stepBeats;
     for (; t <= lastBeat; t += stepBeats) {
-        QColor colour = colours[3];
+        QColor colour = colours[CanvasColor::SubdivisionLine];
         int width = 1;
         if (std::fmod(t + 1e-9, beatsPerBar) < 1e-6) {
-            colour = colours[5];
+            colour = colours[CanvasColor::BarLine];
             width = 2;
         } else if (std::fmod(t + 1e-9, base) < 1e-6) {
-            colour = colours[4];
+            colour = colours[CanvasColor::BeatLine];
         }
         const int x = int(std::lround(toDevice.map(QPointF(t * kBeatWidth, 0)).x()));
         const int left = width == 2 ? x - 1 : x;

@@ -6,7 +6,7 @@
 #include "zurel/views/pianorollgridview.h"
 #include "zurel/views/timelineruler.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/audio/playbackengine.h"
 #include "zurel/model/project.h"
 
@@ -372,13 +372,13 @@ void PianoRollCanvas::rebuildScene()
         hintItem = nullptr;
     }
     if (hintItem)
-        hintItem->setBrush(colours[20]);
+        hintItem->setBrush(colours[CanvasColor::RulerText]);
 
     if (!playheadLine) {
         playheadLine = scene->addLine(0, 0, 0, kSceneHeight);
         playheadLine->setZValue(100);
     }
-    QPen playheadPen(colours[9], 2);
+    QPen playheadPen(colours[CanvasColor::Playhead], 2);
     playheadPen.setCosmetic(true);
     playheadLine->setPen(playheadPen);
     playheadLine->setPos(0, 0);

@@ -1,6 +1,6 @@
 #include "zurel/views/timelineruler.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/model/project.h"
 
 #include <QMouseEvent>
@@ -106,7 +106,7 @@ void TimelineRuler::paintEvent(QPaintEvent*)
 {
     const CanvasColors& colours = canvasColors();
     QPainter painter(this);
-    painter.fillRect(rect(), colours[19]);
+    painter.fillRect(rect(), colours[CanvasColor::RulerBackground]);
     if (!project || !(pixelsPerBeat > 0.0))
         return;
 
@@ -115,9 +115,10 @@ void TimelineRuler::paintEvent(QPaintEvent*)
     barFont.setWeight(QFont::Bold);
     QFont tickFont = font();
     tickFont.setPointSizeF(std::max(6.0, tickFont.pointSizeF() - 1.5));
-    const QPen barPen(colours[20], 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    const QPen tickPen(colours[21], 1);
-    const QPen numberPen(colours[20], 1);
+    const QPen barPen(colours[CanvasColor::RulerText], 2, Qt::SolidLine, Qt::SquareCap,
+                      Qt::BevelJoin);
+    const QPen tickPen(colours[CanvasColor::RulerBeatTick], 1);
+    const QPen numberPen(colours[CanvasColor::RulerText], 1);
 
     const QList<RulerMark> marks =
         rulerMarks(project->timeSignature, scrollX, pixelsPerBeat, leftMargin, width());
@@ -139,7 +140,7 @@ void TimelineRuler::paintEvent(QPaintEvent*)
 
     const int xp = int(std::lround(playheadBeat * pixelsPerBeat + leftMargin - scrollX));
     if (xp >= leftMargin) {
-        painter.setPen(QPen(colours[9], 2));
+        painter.setPen(QPen(colours[CanvasColor::Playhead], 2));
         painter.drawLine(xp, 0, xp, h);
     }
 }

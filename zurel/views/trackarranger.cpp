@@ -1,7 +1,7 @@
 #include "zurel/views/trackarranger.h"
 
-#include "zurel/app/canvascolors.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/canvascolors.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/audio/playbackengine.h"
 #include "zurel/content/looplibrary.h"
 #include "zurel/model/chordvoicer.h"
@@ -257,7 +257,7 @@ void TrackArranger::rebuildScene()
         }
     }
 
-    QPen playheadPen(canvasColors()[9], 2);
+    QPen playheadPen(canvasColors()[CanvasColor::Playhead], 2);
     playheadPen.setCosmetic(true);
     playheadLine = new QGraphicsLineItem(0, 0, 0, height);
     playheadLine->setPen(playheadPen);

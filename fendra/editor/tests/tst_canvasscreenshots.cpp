@@ -1,6 +1,8 @@
 #include "testsupport/testselect.h"
 
 #include "fendra/editor/canvaspainting.h"
+#include "fendra/editor/drawingsession.h"
+#include "fendra/editor/drawingtheme.h"
 #include "fendra/editor/selectiontool.h"
 #include "fendra/editor/vectorcanvas.h"
 
@@ -58,15 +60,16 @@ struct TwoCanvasWindow
         auto* layout = new QHBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
-        left = new VectorCanvas(&document);
-        right = new VectorCanvas(&document);
+        left = new VectorCanvas(&session);
+        right = new VectorCanvas(&session);
         layout->addWidget(left);
         layout->addWidget(right);
         window.setWindowTitle(QStringLiteral("Fendra"));
         window.setGeometry(20, 20, 1560, 900);
     }
 
-    VectorDocument document;
+    DrawingSession session;
+    VectorDocument& document = *session.document();
     QWidget window;
     VectorCanvas* left = nullptr;
     VectorCanvas* right = nullptr;
@@ -185,7 +188,7 @@ void TestCanvasScreenshots::canvasScreenshot()
     QVERIFY(!screen.isNull());
 
     // The artboard, the background beyond it, and the accent handles as a user sees them
-    const canvaspainting::CanvasColors dark = canvaspainting::canvasColors(true);
+    const drawingtheme::CanvasColors dark = drawingtheme::canvasColors(true);
     QCOMPARE_LE(distance(screenPixel(screen, c->viewport(), c->mapFromScene(QPointF(300, 580))),
                          dark.artboard), 2);
     QCOMPARE_LE(distance(screenPixel(screen, c->viewport(), c->mapFromScene(QPointF(-60, 300))),
@@ -210,8 +213,9 @@ void TestCanvasScreenshots::textDialogScreenshot()
     if (!testsupport::onRealXServer())
         QSKIP(kNeedsX);
 
-    VectorDocument document;
-    VectorCanvas canvas(&document);
+    DrawingSession session;
+    VectorDocument& document = *session.document();
+    VectorCanvas canvas(&session);
     canvas.setGeometry(20, 20, 1200, 800);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));
@@ -240,8 +244,8 @@ void TestCanvasScreenshots::textDialogScreenshot()
     QCOMPARE(text->text(), QStringLiteral("Hola,\nmundo"));
     // The dialog lies over the canvas: its centre is not the artboard's colour.
     const QColor centre = shot->pixelColor(dialogRect->center());
-    QVERIFY(distance(centre, canvaspainting::canvasColors(true).artboard) > 2
-            || distance(centre, canvaspainting::canvasColors(true).background) > 2);
+    QVERIFY(distance(centre, drawingtheme::canvasColors(true).artboard) > 2
+            || distance(centre, drawingtheme::canvasColors(true).background) > 2);
 }
 
 int runCanvasScreenshotTests(int argc, char** argv)

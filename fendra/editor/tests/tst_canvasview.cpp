@@ -2,6 +2,7 @@
 #include "testsupport/testselect.h"
 
 #include "fendra/editor/canvaspainting.h"
+#include "fendra/editor/drawingtheme.h"
 #include "fendra/editor/pentool.h"
 #include "fendra/editor/selectiontool.h"
 
@@ -296,7 +297,7 @@ void TestCanvasView::painting_backgroundArtboardGridAndReference()
 {
     CanvasFixture f;
     f.canvas->setDarkTheme(false);
-    const canvaspainting::CanvasColors light = canvaspainting::canvasColors(false);
+    const drawingtheme::CanvasColors light = drawingtheme::canvasColors(false);
 
     // Background, artboard, no grid
     QImage image = grabViewport(f.canvas.get());
@@ -327,8 +328,8 @@ void TestCanvasView::painting_backgroundArtboardGridAndReference()
     // The dark theme changes the background, not the artboard's lightness
     f.canvas->setDarkTheme(true);
     image = grabViewport(f.canvas.get());
-    QCOMPARE(image.pixelColor(f.at(-50, 300)), canvaspainting::canvasColors(true).background);
-    QCOMPARE(image.pixelColor(f.at(410, 310)), canvaspainting::canvasColors(true).artboard);
+    QCOMPARE(image.pixelColor(f.at(-50, 300)), drawingtheme::canvasColors(true).background);
+    QCOMPARE(image.pixelColor(f.at(410, 310)), drawingtheme::canvasColors(true).artboard);
 }
 
 void TestCanvasView::referenceTarget_fitsAndCentres()

@@ -4,8 +4,8 @@
 #include "testsupport/screenshot.h"
 #include "testsupport/testselect.h"
 
-#include "fendra/editor/canvaspainting.h"
 #include "common/qtspanish.h"
+#include "fendra/editor/drawingtheme.h"
 #include "fendra/editor/qmain.h"
 #include "fendra/editor/vectorcanvas.h"
 
@@ -94,7 +94,7 @@ void TestMainWindowScreenshots::windowScreenshot()
         const QImage screen = testsupport::saveScreenshot(
             dark ? QStringLiteral("fendra-ventana-oscura.png") : QStringLiteral("fendra-ventana-clara.png"));
         QVERIFY(!screen.isNull());
-        const canvaspainting::CanvasColors colors = canvaspainting::canvasColors(dark);
+        const drawingtheme::CanvasColors colors = drawingtheme::canvasColors(dark);
         const QColor artboard = canvasPixel(screen, w, QPointF(400, 300));
         const QPoint edge = w.canvas->viewport()->mapToGlobal(QPoint(3, w.canvas->viewport()->height() / 2));
         const QColor background = screen.pixelColor(edge);

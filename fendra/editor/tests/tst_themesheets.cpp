@@ -1,19 +1,14 @@
 // The colours of both style sheets, pair by pair: text against what it is drawn on at
 // 4.5:1; the text of inactive controls (which WCAG exempts), focus rings, control edges
 // and scroll-bar handles at 3:1, so that they still show.
+#include "fendra/editor/drawingtheme.h"
+
 #include "testsupport/sheetcolours.h"
 #include "testsupport/testselect.h"
 
-#include <QFile>
 #include <QTest>
 
 namespace {
-
-QString sheet(bool dark)
-{
-    QFile file(dark ? QStringLiteral(":/fendra/dark.qss") : QStringLiteral(":/fendra/light.qss"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 enum Themes { Both, DarkOnly, LightOnly };
 
@@ -146,7 +141,8 @@ void TestThemeSheets::colourPairs_contrast()
     QFETCH(QString, beneath);
     QFETCH(double, minimum);
     QString weakest;
-    const double ratio = testsupport::lowestContrast(sheet(dark), foreground, background, beneath, &weakest);
+    const double ratio = testsupport::lowestContrast(drawingtheme::styleSheet(dark), foreground,
+                                                     background, beneath, &weakest);
     QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("%1 / %2: %3 %4")
                                               .arg(foreground, background, weakest)
                                               .arg(ratio, 0, 'f', 2)));

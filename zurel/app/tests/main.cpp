@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-int runThemeTests(int argc, char** argv);
 int runProjectStoreTests(int argc, char** argv);
 int runNewProjectDialogTests(int argc, char** argv);
 int runSelfTestTests(int argc, char** argv);
@@ -16,7 +15,6 @@ int main(int argc, char** argv)
     // The self-test's offline synthesiser must not try to start a sound server.
     qputenv("JACK_NO_START_SERVER", "1");
     return testsupport::runTestSuites<QApplication>(argc, argv, {
-        runThemeTests, // first: it checks the theme before anything else creates it
         runProjectStoreTests,
         runNewProjectDialogTests,
         runSelfTestTests,

@@ -749,7 +749,7 @@ void EditorCommandsTest::record_emptyTake_noClip()
     QVERIFY(window->recordingVoice);
     // Proves the take stays empty: half a second on the microphone's own clock, which runs
     // while it delivers nothing.
-    QTRY_VERIFY_WITH_TIMEOUT(audiofixtures::microphoneUSecs(window.get()) >= 500000, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(audiofixtures::microphoneUSecs(window->recorder) >= 500000, 30000);
     window->toggleVoiceRecording();
 
     QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("La grabación quedó vacía."));

@@ -6,7 +6,7 @@
 #include "zurel/app/projectstorageprovider.h"
 #include "common/qtspanish.h"
 #include "zurel/app/startup.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
 
 #include "zurel/audio/playbackengine.h"

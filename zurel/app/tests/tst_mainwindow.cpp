@@ -1,8 +1,10 @@
 #include "windowfixture.h"
 
+#include "zurel/app/editorservices.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/projectstorageprovider.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/app/startup.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
 
 #include "zurel/audio/audiorecorder.h"
@@ -138,19 +140,22 @@ void MainWindowTest::cleanupTestCase()
 
 void MainWindowTest::noResources_bankWarningWithPathUnderCurrentFolder()
 {
-    // Given a current folder without resources (nor any beside the test binary)
+    // Given a program folder and a current folder, neither with resources
+    QTemporaryDir program;
     QTemporaryDir empty;
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(empty.path()));
-    const auto window = makeWindow();
+    const QString current = QDir(empty.path()).canonicalPath();
+    EditorServices services(resourcesFolder(program.path(), current));
+    QVERIFY(!services.loadBank());
+    const auto window = makeWindow(services);
     const QString resourcesDir = window->resourcesDir();
-    QDir::setCurrent(previous);
 
     // Then the bank is looked for under the current folder, and the window still works
-    const QString bank = QDir(empty.path()).canonicalPath()
-                         + QStringLiteral("/resources/soundfonts/zurel_bank_gm.sf2");
+    const QString bank = current + QStringLiteral("/resources/soundfonts/zurel_bank_gm.sf2");
     const QString warning = QStringLiteral("Falta el banco de sonidos %1 — la app funciona sin sonido.").arg(bank);
-    QCOMPARE(resourcesDir, QDir(empty.path()).canonicalPath() + QStringLiteral("/resources"));
+    QCOMPARE(resourcesDir, current + QStringLiteral("/resources"));
+    // (while resources beside the program win)
+    QVERIFY(QDir(program.path()).mkdir(QStringLiteral("resources")));
+    QCOMPARE(resourcesFolder(program.path(), current), program.path() + QStringLiteral("/resources"));
     QCOMPARE(window->statusBar()->currentMessage(), warning);
     QCOMPARE(window->windowTitle(), QStringLiteral("Zurel — Obra sin título"));
     QVERIFY(window->project);
@@ -202,8 +207,9 @@ void MainWindowTest::contentAddress()
     server.route(QStringLiteral("/catalog.json"), testsupport::HttpReply::json("{\"rhythms\": []}"));
     if (set)
         qputenv("ZUREL_CONTENT_URL", server.baseUrl().toString().toUtf8());
-    const auto window = makeWindow();
+    EditorServices services(resources->resourcesPath());
     qunsetenv("ZUREL_CONTENT_URL");
+    const auto window = makeWindow(services);
 
     if (!set) {
         QCOMPARE(window->catalog->baseUrl(), QUrl(QStringLiteral("http://127.0.0.1:8765")));

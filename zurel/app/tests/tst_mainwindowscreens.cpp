@@ -5,7 +5,7 @@
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/projectstorageprovider.h"
 #include "zurel/app/startup.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 
 #include "zurel/model/project.h"
 

@@ -1,5 +1,5 @@
 #include "zurel/app/projectgallery.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/model/keysignature.h"
 #include "zurel/model/timesignature.h"
 

@@ -10,7 +10,7 @@
 #include "zurel/audio/playbackengine.h"
 #include "zurel/audio/soundfontplayer.h"
 #include "common/qtspanish.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/content/looplibrary.h"
 #include "zurel/model/project.h"

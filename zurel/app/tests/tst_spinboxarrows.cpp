@@ -1,6 +1,6 @@
 // The ribbon's spin boxes draw their arrows in both themes, on a real X server as a user
 // sees them (elsewhere on the ribbon's own rendering).
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
 
 #include "testsupport/screencolors.h"

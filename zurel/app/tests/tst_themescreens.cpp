@@ -3,7 +3,7 @@
 #include "windowfixture.h"
 
 #include "zurel/app/mainwindow.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
 #include "zurel/views/loopbrowser.h"
 #include "zurel/views/pianorollcanvas.h"

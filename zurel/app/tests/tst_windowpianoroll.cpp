@@ -2,11 +2,11 @@
 // chords after every change, everywhere on the screen and not only where notes moved.
 #include "windowfixture.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/app/localstorageprovider.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/projectstorageprovider.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/app/transportcontrols.h"
 
 #include "zurel/model/project.h"
@@ -99,7 +99,7 @@ QColor rowFill(const QImage& image, const MainWindow& window, double beat, int p
 bool looks(const QImage& image, const MainWindow& window, const Probe& probe, Look look)
 {
     const CanvasColors& colours = canvasColors();
-    const QColor background = colours[0];
+    const QColor background = colours[CanvasColor::PianoRollBackground];
     const QColor fill = rowFill(image, window, probe.beat, probe.pitch);
     // A bar line is 2 px wide, ending at the beat's x; a beat or subdivision line is the
     // 1 px at the beat's x alone.
@@ -107,10 +107,16 @@ bool looks(const QImage& image, const MainWindow& window, const Probe& probe, Lo
     const QColor leftOfBeat = image.pixelColor(at.x() - 1, at.y());
     switch (look) {
     case Look::Plain: return near(fill, background);
-    case Look::OutOfKey: return near(fill, blend(background, colours[1], colours[1].alpha()));
+    case Look::OutOfKey: {
+        const QColor tint = colours[CanvasColor::OutOfKeyRow];
+        return near(fill, blend(background, tint, tint.alpha()));
+    }
     case Look::TonicChord: return near(fill, blend(background, QColor(0xe53935), 38));
     case Look::DominantChord: return near(fill, blend(background, QColor(0x1e88e5), 38));
-    case Look::BarLine: return near(leftOfBeat, blend(background, colours[5], colours[5].alpha()));
+    case Look::BarLine: {
+        const QColor line = colours[CanvasColor::BarLine];
+        return near(leftOfBeat, blend(background, line, line.alpha()));
+    }
     case Look::NoBarLine: return near(leftOfBeat, background);
     }
     return false;

@@ -1,7 +1,11 @@
 #include "windowfixture.h"
 
+#include "zurel/app/editorservices.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/app/transportcontrols.h"
+#include "zurel/audio/audiorecorder.h"
+#include "zurel/audio/playbackclock.h"
+#include "zurel/audio/playbackengine.h"
 #include "zurel/model/project.h"
 #include "zurel/views/pianorollcanvas.h"
 #include "zurel/views/pianorollgeometry.h"
@@ -11,6 +15,8 @@
 #include "zurel/views/loopbrowser.h"
 #include "zurel/views/trackarranger.h"
 #include "zurel/views/variationbutton.h"
+
+#include "audiofixtures.h"
 
 #include "testsupport/copyfolder.h"
 #include "testsupport/modaldriver.h"
@@ -33,31 +39,75 @@
 
 namespace windowfixture {
 
-StagedResources::StagedResources() : m_previous(QDir::currentPath())
+namespace {
+
+StagedResources* current = nullptr;
+
+// What one window may leave in the shared engine and recorder for the next.
+void settleServices(EditorServices& services)
+{
+    PlaybackEngine& engine = *services.engine;
+    engine.stop();
+    engine.stopPreview();
+    engine.clearLoopRange();
+    engine.setMetronomeEnabled(false);
+    engine.setClock(std::make_unique<SteadyPlaybackClock>());
+    if (services.recorder->isRecording())
+        services.recorder->cancelRecording();
+}
+
+} // namespace
+
+StagedResources::StagedResources() : m_outer(current)
 {
     const QString staged = QStringLiteral(ZUREL_STAGED_RESOURCES_DIR);
     const QString resources = resourcesPath();
     m_valid = m_dir.isValid()
               && testsupport::copyFolder(staged + QStringLiteral("/loops"), resources + QStringLiteral("/loops"))
-              && QDir().mkpath(resources + QStringLiteral("/soundfonts"))
-              && QFile::link(QFileInfo(staged + QStringLiteral("/soundfonts/zurel_bank_gm.sf2")).canonicalFilePath(),
-                             resources + QStringLiteral("/soundfonts/zurel_bank_gm.sf2"))
-              && QDir::setCurrent(m_dir.path());
+              && QDir().mkpath(resources + QStringLiteral("/soundfonts"));
+    if (m_valid)
+        audiofixtures::writeBank(resources + QStringLiteral("/soundfonts"),
+                                 QStringLiteral("zurel_bank_gm.sf2"), audiofixtures::gmPresets());
+    current = this;
 }
 
 StagedResources::~StagedResources()
 {
-    QDir::setCurrent(m_previous);
+    current = m_outer;
+}
+
+EditorServices& StagedResources::services()
+{
+    if (!m_services) {
+        m_services = std::make_unique<EditorServices>(resourcesPath());
+        m_services->loadBank();
+    }
+    return *m_services;
 }
 
 std::unique_ptr<MainWindow> makeWindow()
 {
-    return std::make_unique<MainWindow>(nullptr);
+    if (!current)
+        qFatal("makeWindow() without StagedResources");
+    return makeWindow(current->services());
+}
+
+std::unique_ptr<MainWindow> makeWindow(EditorServices& services)
+{
+    settleServices(services);
+    return std::make_unique<MainWindow>(services);
 }
 
 std::unique_ptr<MainWindow> showWindow()
 {
-    auto window = makeWindow();
+    if (!current)
+        qFatal("showWindow() without StagedResources");
+    return showWindow(current->services());
+}
+
+std::unique_ptr<MainWindow> showWindow(EditorServices& services)
+{
+    auto window = makeWindow(services);
     if (testsupport::onRealXServer())
         window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     window->show();

@@ -20,12 +20,14 @@ class QToolButton;
 class QWidget;
 class TransportControls;
 class VariationButton;
+struct EditorServices;
 
 namespace windowfixture {
 
-// The staged content (loops copied, the General MIDI bank linked) in a temporary folder
-// made the current one: the test binary's folder has no resources, so the window takes
-// "resources" under the current folder, as the program does when started elsewhere.
+// The staged loops (copied) and a tiny General MIDI stand-in bank (piano, bass, drums) in a
+// temporary resources folder, and the editor's services on them, made once for the suite
+// at its first window (so a test may add content before). While it lives, makeWindow()
+// and showWindow() build on it. The working folder is left alone.
 class StagedResources
 {
 public:
@@ -33,18 +35,24 @@ public:
     ~StagedResources();
     bool isValid() const { return m_valid; }
     QString resourcesPath() const { return m_dir.path() + QStringLiteral("/resources"); }
+    EditorServices& services();
 
 private:
     QTemporaryDir m_dir;
-    QString m_previous;
     bool m_valid = false;
+    std::unique_ptr<EditorServices> m_services;
+    StagedResources* m_outer = nullptr;
 };
 
-// A real window on the staged resources, the catalogue on ZUREL_CONTENT_URL when set.
+// A real window on the services of the StagedResources that lives now, the catalogue on
+// ZUREL_CONTENT_URL as it was when they were made. Playback is stopped and the transport
+// as it starts (no loop range, no metronome, the real clock), whatever the last window did.
 std::unique_ptr<MainWindow> makeWindow();
+std::unique_ptr<MainWindow> makeWindow(EditorServices& services);
 // The same, shown and active (null when it never became active); on a real X server it
 // fills the screen's available area.
 std::unique_ptr<MainWindow> showWindow();
+std::unique_ptr<MainWindow> showWindow(EditorServices& services);
 
 // The notes of every melody block of the song.
 int noteCount(const Project& song);

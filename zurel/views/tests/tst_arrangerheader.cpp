@@ -1,7 +1,7 @@
 #include "arrangerfixture.h"
 #include "viewfixtures.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/views/arrangercolors.h"
 #include "zurel/views/arrangergridview.h"
 #include "zurel/views/arrangerheadercolumn.h"
@@ -143,13 +143,13 @@ void ArrangerHeaderTest::ctrlClick_PaintsActiveAndOtherSelection()
     h.bind(nullptr, services->loops.get());
     const CanvasColors& colours = canvasColors();
     QCOMPARE(pixelAt(h.arranger.header, {4, 65}), kLaneSelected);
-    QCOMPARE(pixelAt(h.arranger.header, {4, 107}), colours[19]);
+    QCOMPARE(pixelAt(h.arranger.header, {4, 107}), colours[CanvasColor::RulerBackground]);
 
     testsupport::click(h.arranger.header, QPoint(40, 107), Qt::LeftButton, Qt::ControlModifier);
     QCOMPARE(pixelAt(h.arranger.header, {4, 107}), kLaneSelected);
     QCOMPARE(pixelAt(h.arranger.header, {4, 65}), kLaneSelectedAlt);
     // Chord lane, section and group rows keep their own fills.
-    QCOMPARE(pixelAt(h.arranger.header, {4, 13}), colours[17]);
+    QCOMPARE(pixelAt(h.arranger.header, {4, 13}), colours[CanvasColor::ChordLane]);
     QCOMPARE(pixelAt(h.arranger.header, {4, 35}), kLaneSelected);
     QCOMPARE(pixelAt(h.arranger.header, {4, 157}), QColor(0xc9, 0xe0, 0xb0));
 }
@@ -167,7 +167,7 @@ void ArrangerHeaderTest::muteBox_PaintedByState()
     QCOMPARE(pixelAt(h.arranger.header, {150, 59}), kLaneSelected);
     testsupport::click(h.arranger.header, QPoint(150, 101));
     QVERIFY(!h.song.tracks[1].muted);
-    QCOMPARE(pixelAt(h.arranger.header, {150, 101}), canvasColors()[19]);
+    QCOMPARE(pixelAt(h.arranger.header, {150, 101}), canvasColors()[CanvasColor::RulerBackground]);
 }
 
 void ArrangerHeaderTest::longName_Elided()
@@ -195,7 +195,7 @@ void ArrangerHeaderTest::noSong_BackgroundOnly()
     arranger.resize(600, 300);
     arranger.show();
     QCOMPARE(arranger.header->width(), 170);
-    QCOMPARE(pixelAt(arranger.header, {4, 13}), canvasColors()[19]);
+    QCOMPARE(pixelAt(arranger.header, {4, 13}), canvasColors()[CanvasColor::RulerBackground]);
     testsupport::click(arranger.header, QPoint(155, 13));
     QCOMPARE(arranger.header->toolTip(),
              QStringLiteral("Click en un grupo lo pliega o lo despliega. «M» silencia ese carril."));

@@ -1,8 +1,8 @@
 #include "arrangerfixture.h"
 #include "viewfixtures.h"
 
-#include "zurel/app/canvascolors.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/canvascolors.h"
+#include "zurel/theme/thememanager.h"
 #include "zurel/audio/playbackengine.h"
 #include "zurel/content/looplibrary.h"
 #include "zurel/views/arrangergridview.h"
@@ -323,7 +323,7 @@ void ArrangerSceneTest::gridBackground_CompoundMeterLines()
     h.song.timeSignature = meter(6, 8, true);
     h.bind();
     const QImage image = h.arranger.view->viewport()->grab().toImage();
-    const QColor band = canvasColors()[17];
+    const QColor band = canvasColors()[CanvasColor::ChordLane];
     const auto lineNear = [&](int x) {
         return image.pixelColor(x, 12) != band || image.pixelColor(x - 1, 12) != band;
     };
@@ -373,15 +373,15 @@ void ArrangerSceneTest::themeSwitch_RepaintsCachedGrid()
     const auto chordBand = [&] {
         return h.arranger.view->viewport()->grab().toImage().pixelColor(30, 12);
     };
-    QCOMPARE(chordBand(), canvasColors()[17]);
+    QCOMPARE(chordBand(), canvasColors()[CanvasColor::ChordLane]);
 
     // When the dark theme is chosen, the lane bands take its colours at once.
     ThemeManager::instance()->setDark(true);
-    const QColor dark = canvasColors()[17];
+    const QColor dark = canvasColors()[CanvasColor::ChordLane];
     const QColor darkBand = chordBand();
     ThemeManager::instance()->setDark(false);
     QCOMPARE(darkBand, dark);
-    QCOMPARE(chordBand(), canvasColors()[17]);
+    QCOMPARE(chordBand(), canvasColors()[CanvasColor::ChordLane]);
 }
 
 void ArrangerSceneTest::songChange_RepaintsCachedGrid()
@@ -396,7 +396,7 @@ void ArrangerSceneTest::songChange_RepaintsCachedGrid()
     // When a melody track is added, its lane takes that row.
     h.song.tracks = {melodyTrack(QStringLiteral("Flauta"), {})};
     emit h.song.changed();
-    QCOMPARE(grid().pixelColor(30, 50), canvasColors()[16]);
+    QCOMPARE(grid().pixelColor(30, 50), canvasColors()[CanvasColor::EvenLane]);
 
     // When the meter becomes 6/8, x 96 carries a bar line instead.
     h.song.timeSignature.numerator = 6;

@@ -5,7 +5,7 @@
 #include "testsupport/requestsinflight.h"
 #include "testsupport/screenshot.h"
 #include "common/qtspanish.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 #include "testsupport/suiteregistry.h"
 #include "testsupport/testselect.h"
 #include "zurel/content/contentcatalog.h"

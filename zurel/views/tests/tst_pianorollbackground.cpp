@@ -3,8 +3,8 @@
 #include "zurel/views/pianorollcanvas.h"
 #include "zurel/views/pianorollgridview.h"
 
-#include "zurel/app/canvascolors.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/canvascolors.h"
+#include "zurel/theme/thememanager.h"
 
 #include "testsupport/suiteregistry.h"
 #include "testsupport/testselect.h"
@@ -55,7 +55,7 @@ QList<int> tintedPitchClasses(Rig& rig)
     rig.canvas->visibleRows = 73;
     rig.canvas->applyVerticalFit();
     const QImage grid = rig.grabGrid();
-    const int plain = canvasColors()[0].lightness();
+    const int plain = canvasColors()[CanvasColor::PianoRollBackground].lightness();
     QSet<int> tinted;
     QSet<int> plainClasses;
     for (int pitch = 24; pitch <= 96; ++pitch) {
@@ -90,7 +90,7 @@ private slots:
         // Inside the 2 px frame that marks the focus.
         for (int y = 2; y < grid.height() - 2; y += 7) {
             for (int x = 2; x < grid.width() - 2; x += 5)
-                QCOMPARE(grid.pixelColor(x, y), canvasColors()[0]);
+                QCOMPARE(grid.pixelColor(x, y), canvasColors()[CanvasColor::PianoRollBackground]);
         }
     }
 
@@ -147,7 +147,7 @@ private slots:
         ThemeManager::instance()->setDark(dark);
 
         const QImage grid = rig.grabGrid();
-        const QColor background = canvasColors()[0];
+        const QColor background = canvasColors()[CanvasColor::PianoRollBackground];
         const QColor tint = blend(background, QColor(0x1e, 0x88, 0xe5), alpha);
         const QList<int> chordTones{7, 11, 2, 5};
         for (int pitch = 62; pitch <= 74; ++pitch) {
@@ -198,7 +198,7 @@ private slots:
         rig.showActive();
         rig.canvas->setSubdivisionLevel(GridSubdivisionLevel(level));
         const QImage grid = rig.grabGrid();
-        const QColor background = canvasColors()[0];
+        const QColor background = canvasColors()[CanvasColor::PianoRollBackground];
         const QMap<QChar, QColor> colours{
             {QLatin1Char('B'), blend(background, Qt::black, 150)},
             {QLatin1Char('b'), blend(background, Qt::black, 70)},

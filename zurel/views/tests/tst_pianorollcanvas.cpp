@@ -6,7 +6,7 @@
 #include "zurel/views/pianorollgridview.h"
 #include "zurel/views/timelineruler.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/audio/playbackengine.h"
 
 #include "testsupport/mouseinput.h"
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(hint->text(),
                  QStringLiteral("Elegí una zurel de melodía en la línea de tiempo para editarla acá."));
         QCOMPARE(hint->pos(), QPointF(32, 288));
-        QCOMPARE(hint->brush().color(), canvasColors()[20]);
+        QCOMPARE(hint->brush().color(), canvasColors()[CanvasColor::RulerText]);
         QVERIFY(rig.song.tracks.at(0).melodyBlocks.isEmpty());
         QVERIFY(rig.canvas->caption->text().isEmpty());
 
@@ -491,7 +491,8 @@ private slots:
         const QRect whole =
             rig.canvas->view->mapFromScene(noteItems(*rig.canvas).first()->rect()).boundingRect();
         const QRect note = whole.adjusted(3, whole.height() / 4, -3, -whole.height() / 4);
-        const QColor fill = canvasColors()[selected ? 8 : 6];
+        const QColor fill =
+            canvasColors()[selected ? CanvasColor::SelectedNoteFill : CanvasColor::NoteFill];
         QSet<QRgb> others;
         for (int y = note.top(); y <= note.bottom(); ++y) {
             for (int x = note.left(); x <= note.right(); ++x) {
@@ -530,7 +531,7 @@ private slots:
                  rig.canvas->view->mapTo(&rig.window, QPoint(0, 0)).y());
         const QImage keys = keyboard->grab().toImage();
         const QImage grid = rig.grabGrid();
-        const QColor black = canvasColors()[11];
+        const QColor black = canvasColors()[CanvasColor::BlackKey];
         const QTransform toViewport = rig.canvas->view->viewportTransform();
         const double rowPixels = 16 * toViewport.m22();
         int checked = 0;
@@ -548,7 +549,8 @@ private slots:
             int brightest = 0;
             for (int x = 4; x < 28; ++x)
                 brightest = std::max(brightest, grid.pixelColor(x, y).lightness());
-            const bool tinted = brightest < canvasColors()[0].lightness() - 4;
+            const bool tinted =
+                brightest < canvasColors()[CanvasColor::PianoRollBackground].lightness() - 4;
             const bool blackPixel = keys.pixelColor(1, y) == black;
             QVERIFY2(blackPixel == (0x54a >> (pitch % 12) & 1),
                      qPrintable(QStringLiteral("y %1 pitch %2").arg(y).arg(pitch)));

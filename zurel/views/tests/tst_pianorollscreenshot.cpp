@@ -4,7 +4,7 @@
 #include "zurel/views/pianorollcanvas.h"
 #include "zurel/views/pianorollgridview.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 
 #include "testsupport/screenshot.h"
 #include "testsupport/suiteregistry.h"
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(bottom <= 60 && top >= 72);
 
         // Out-of-key rows darker than in-key rows (beats 10.5 to 11.5, nothing else there).
-        const int plain = canvasColors()[0].lightness();
+        const int plain = canvasColors()[CanvasColor::PianoRollBackground].lightness();
         for (int pitch = bottom; pitch <= top; ++pitch) {
             if (pitch == 71)
                 continue; // the note at 10
@@ -101,7 +101,9 @@ private slots:
             if (fromBoundary < 1.0 || fromBoundary > 16 * toViewport.m22() - 1.0)
                 continue;
             const int pitch = canvas->sceneYToPitch(sceneY);
-            const bool blackKey = pixel(keyboard, QPoint(1, y)) == canvasColors()[11]; // left of labels
+            // x 1 lies left of the labels
+            const bool blackKey =
+                pixel(keyboard, QPoint(1, y)) == canvasColors()[CanvasColor::BlackKey];
             int brightest = 0;
             for (int dx = 0; dx < 60; ++dx) {
                 brightest = std::max(

@@ -1,6 +1,6 @@
 #include "zurel/views/timelineruler.h"
 
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 #include "zurel/model/project.h"
 
 #include "testsupport/mouseinput.h"
@@ -188,13 +188,13 @@ void TimelineRulerTest::paint_LinesAndPlayhead()
     // Then bar 2's line runs down the whole ruler, beat ticks only at the bottom, and the
     // playhead stands at x 64.
     QImage image = ruler.grab().toImage();
-    const QColor background = colours[19];
+    const QColor background = colours[CanvasColor::RulerBackground];
     const auto isColumnIn = [&](int x, int y, const QColor& colour) {
         return image.pixelColor(x, y) == colour || image.pixelColor(x - 1, y) == colour;
     };
-    QVERIFY(isColumnIn(128, 17, colours[20]));
-    QVERIFY(isColumnIn(64, 17, colours[9]));
-    QVERIFY(isColumnIn(64, 2, colours[9]));
+    QVERIFY(isColumnIn(128, 17, colours[CanvasColor::RulerText]));
+    QVERIFY(isColumnIn(64, 17, colours[CanvasColor::Playhead]));
+    QVERIFY(isColumnIn(64, 2, colours[CanvasColor::Playhead]));
     QCOMPARE(image.pixelColor(160, 17), background);
     QVERIFY(image.pixelColor(160, 28) != background);
     QCOMPARE(image.pixelColor(100, 17), background);
@@ -214,7 +214,7 @@ void TimelineRulerTest::paint_WithoutSong_BackgroundOnly()
     const QImage image = ruler.grab().toImage();
     for (int x = 0; x < 300; x += 7) {
         for (int y = 0; y < 34; y += 5)
-            QCOMPARE(image.pixelColor(x, y), canvasColors()[19]);
+            QCOMPARE(image.pixelColor(x, y), canvasColors()[CanvasColor::RulerBackground]);
     }
     QCOMPARE(ruler.height(), 34);
 }

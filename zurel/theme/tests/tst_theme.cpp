@@ -1,5 +1,5 @@
-#include "zurel/app/canvascolors.h"
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/canvascolors.h"
+#include "zurel/theme/thememanager.h"
 
 #include "testsupport/pixelcontrast.h"
 #include "testsupport/sheetcolours.h"
@@ -109,7 +109,7 @@ void TestTheme::canvasColors_beforeAnything_createsLightInstance()
     const CanvasColors& colors = canvasColors();
     QVERIFY(ThemeManager::instance());
     QVERIFY(!ThemeManager::instance()->dark);
-    QCOMPARE(colors[0], QColor(0xfa, 0xfb, 0xf7));
+    QCOMPARE(colors[CanvasColor::PianoRollBackground], QColor(0xfa, 0xfb, 0xf7));
     QCOMPARE(ThemeManager::instance(), ThemeManager::instance());
     QCOMPARE(ThemeManager::kAccent, QColor(0x7c, 0xb3, 0x42));
     QCOMPARE(ThemeManager::kAccentDeep, QColor(0x4a, 0x73, 0x25));
@@ -205,9 +205,9 @@ void TestTheme::canvasColors_switch_earlierReferenceKeepsOldTable()
     const CanvasColors& dark = canvasColors();
 
     QVERIFY(&light != &dark);
-    QCOMPARE(light[0], QColor(0xfa, 0xfb, 0xf7));
-    QCOMPARE(dark[0], QColor(0x15, 0x1a, 0x0f));
-    QCOMPARE(canvasColors()[14], QColor(0x11, 0x16, 0x0b));
+    QCOMPARE(light[CanvasColor::PianoRollBackground], QColor(0xfa, 0xfb, 0xf7));
+    QCOMPARE(dark[CanvasColor::PianoRollBackground], QColor(0x15, 0x1a, 0x0f));
+    QCOMPARE(canvasColors()[CanvasColor::ArrangerBackground], QColor(0x11, 0x16, 0x0b));
 
     theme->setDark(false);
     QCOMPARE(&canvasColors(), &light);
@@ -250,9 +250,9 @@ void TestTheme::canvasColors_entries()
     QFETCH(QColor, light);
     QFETCH(QColor, dark);
     ThemeManager::instance()->setDark(false);
-    QCOMPARE(canvasColors()[index], light);
+    QCOMPARE(canvasColors()[CanvasColor(index)], light);
     ThemeManager::instance()->setDark(true);
-    QCOMPARE(canvasColors()[index], dark);
+    QCOMPARE(canvasColors()[CanvasColor(index)], dark);
 }
 
 void TestTheme::styleSheets_sameSelectorsInOrder()
@@ -413,10 +413,14 @@ void TestTheme::canvasColors_text_contrast_data()
     QTest::addColumn<int>("background");
     for (const bool dark : {false, true}) {
         const char* theme = dark ? "dark" : "light";
-        QTest::addRow("%s ruler numbers", theme) << dark << 20 << 19;
-        QTest::addRow("%s chord lane header", theme) << dark << 20 << 17;
-        QTest::addRow("%s piano roll hint", theme) << dark << 20 << 0;
-        QTest::addRow("%s key labels", theme) << dark << 13 << 10;
+        QTest::addRow("%s ruler numbers", theme)
+            << dark << int(CanvasColor::RulerText) << int(CanvasColor::RulerBackground);
+        QTest::addRow("%s chord lane header", theme)
+            << dark << int(CanvasColor::RulerText) << int(CanvasColor::ChordLane);
+        QTest::addRow("%s piano roll hint", theme)
+            << dark << int(CanvasColor::RulerText) << int(CanvasColor::PianoRollBackground);
+        QTest::addRow("%s key labels", theme)
+            << dark << int(CanvasColor::WhiteKeyLabel) << int(CanvasColor::WhiteKey);
     }
 }
 
@@ -427,7 +431,8 @@ void TestTheme::canvasColors_text_contrast()
     QFETCH(int, background);
     ThemeManager::instance()->setDark(dark);
     const CanvasColors& colors = canvasColors();
-    QVERIFY(testsupport::contrast(colors[text], colors[background]) >= 4.5);
+    QVERIFY(testsupport::contrast(colors[CanvasColor(text)], colors[CanvasColor(background)])
+            >= 4.5);
 }
 
 // The frame of a focused grid stands out, 3:1, from every background it lies on.
@@ -437,11 +442,11 @@ void TestTheme::canvasColors_focusFrame_contrast_data()
     QTest::addColumn<int>("background");
     for (const bool dark : {false, true}) {
         const char* theme = dark ? "dark" : "light";
-        QTest::addRow("%s piano roll", theme) << dark << 0;
-        QTest::addRow("%s arranger", theme) << dark << 14;
-        QTest::addRow("%s odd lane", theme) << dark << 15;
-        QTest::addRow("%s even lane", theme) << dark << 16;
-        QTest::addRow("%s chord lane", theme) << dark << 17;
+        QTest::addRow("%s piano roll", theme) << dark << int(CanvasColor::PianoRollBackground);
+        QTest::addRow("%s arranger", theme) << dark << int(CanvasColor::ArrangerBackground);
+        QTest::addRow("%s odd lane", theme) << dark << int(CanvasColor::OddLane);
+        QTest::addRow("%s even lane", theme) << dark << int(CanvasColor::EvenLane);
+        QTest::addRow("%s chord lane", theme) << dark << int(CanvasColor::ChordLane);
     }
 }
 
@@ -451,7 +456,8 @@ void TestTheme::canvasColors_focusFrame_contrast()
     QFETCH(int, background);
     ThemeManager::instance()->setDark(dark);
     const CanvasColors& colors = canvasColors();
-    const double ratio = testsupport::contrast(colors[22], colors[background]);
+    const double ratio =
+        testsupport::contrast(colors[CanvasColor::FocusFrame], colors[CanvasColor(background)]);
     QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
 }
 

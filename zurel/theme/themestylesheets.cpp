@@ -1,4 +1,4 @@
-#include "zurel/app/themestylesheets.h"
+#include "zurel/theme/themestylesheets.h"
 
 namespace themestylesheets {
 

@@ -1,6 +1,6 @@
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 
-#include "zurel/app/themestylesheets.h"
+#include "zurel/theme/themestylesheets.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "zurel/app/canvascolors.h"
+#include "zurel/theme/canvascolors.h"
 
-#include "zurel/app/thememanager.h"
+#include "zurel/theme/thememanager.h"
 
 namespace {
 

@@ -1,19 +1,22 @@
-// The song's life cycle: blank, new, open, save, and the question before unsaved work goes.
-#include "zurel/app/mainwindow.h"
+#include "zurel/app/projectflows.h"
 
+#include "zurel/app/newtrack.h"
 #include "zurel/app/projectgallery.h"
 #include "zurel/app/projectstorageprovider.h"
-#include "zurel/views/trackheaderpanel.h"
+#include "zurel/app/songsession.h"
+#include "zurel/app/statustimes.h"
+#include "zurel/app/voicefiles.h"
 
-#include "zurel/audio/playbackengine.h"
 #include "zurel/model/project.h"
 #include "zurel/model/songreadreport.h"
+#include "zurel/views/trackheaderpanel.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -25,14 +28,7 @@ namespace {
 
 Track firstMelodyTrack()
 {
-    Track track;
-    track.name = MainWindow::tr("Melodía");
-    track.instrumentId = QStringLiteral("gm_piano");
-    track.volume = 0.8f;
-    track.humanize.enabled = true;
-    track.humanize.intensity = 0.4f;
-    track.humanize.seed = 1;
-    return track;
+    return newNoteTrack(ProjectFlows::tr("Melodía"), QStringLiteral("gm_piano"));
 }
 
 // How the messages about a stored song call it: a file may hold no name.
@@ -47,30 +43,41 @@ QMessageBox::StandardButton askAboutLostTracks(QWidget* parent, const QString& n
                                                QMessageBox::StandardButtons buttons)
 {
     return QMessageBox::question(
-        parent, MainWindow::tr("Obra sin pistas"),
-        MainWindow::tr("«%1» se abrió sin sus pistas porque no se pudieron leer. Si la guardás, "
-                       "el archivo anterior queda aparte como «project.json.original». "
-                       "¿Guardarla así?")
+        parent, ProjectFlows::tr("Obra sin pistas"),
+        ProjectFlows::tr("«%1» se abrió sin sus pistas porque no se pudieron leer. Si la "
+                         "guardás, el archivo anterior queda aparte como «project.json.original». "
+                         "¿Guardarla así?")
             .arg(name),
         buttons, QMessageBox::Cancel);
 }
 
 } // namespace
 
-void MainWindow::startBlankProject()
+ProjectFlows::ProjectFlows(SongSession* session, ProjectStorageProvider* storage,
+                           TrackHeaderPanel* inspector, QMainWindow* window)
+    : QObject(window), m_session(session), m_storage(storage), m_inspector(inspector),
+      m_window(window)
 {
-    if (project)
-        project->deleteLater();
-    project = new Project(this);
-    project->name = tr("Obra sin título");
-    project->tracks.append(firstMelodyTrack());
-    currentProjectId.clear();
-    keepOriginalAtSave = false;
-    tracksLostOnRead = false;
-    adoptProject();
 }
 
-void MainWindow::newProject()
+void ProjectFlows::adopt(Project* song, const QString& id, bool damaged, bool tracksLost)
+{
+    m_voiceFilesInRoot = false;
+    m_keepOriginalAtSave = damaged;
+    m_tracksLostOnRead = tracksLost;
+    m_session->adoptSong(song, id);
+}
+
+void ProjectFlows::startBlankProject()
+{
+    // The window's child, made after its views, so it outlives them at teardown.
+    auto* song = new Project(m_window);
+    song->name = tr("Obra sin título");
+    song->tracks.append(firstMelodyTrack());
+    adopt(song, QString(), false, false);
+}
+
+void ProjectFlows::newProject()
 {
     if (!confirmDiscardChanges())
         return;
@@ -78,31 +85,31 @@ void MainWindow::newProject()
     TimeSignature timeSignature;
     KeySignature keySignature;
     int bpm = Project::kDefaultBpm;
-    if (ProjectGallery::askNewProject(this, &name, &timeSignature, &keySignature, &bpm))
+    if (ProjectGallery::askNewProject(m_window, &name, &timeSignature, &keySignature, &bpm))
         createProject(name, timeSignature, keySignature, bpm);
 }
 
-void MainWindow::createProject(const QString& name, const TimeSignature& timeSignature,
-                               const KeySignature& keySignature, int bpm)
+void ProjectFlows::createProject(const QString& name, const TimeSignature& timeSignature,
+                                 const KeySignature& keySignature, int bpm)
 {
-    const QString id = storage->createProjectId(name);
+    const QString id = m_storage->createProjectId(name);
     const auto song = std::make_unique<Project>();
     song->name = name.isEmpty() ? tr("Mi canción") : name;
     song->timeSignature = timeSignature;
     song->keySignature = keySignature;
     song->bpm = bpm;
     song->tracks.append(firstMelodyTrack());
-    if (storage->saveProject(id, *song))
+    if (m_storage->saveProject(id, *song))
         openProject(id);
     else
-        QMessageBox::warning(this, tr("Nuevo proyecto"), tr("No pude crear el proyecto."));
+        QMessageBox::warning(m_window, tr("Nuevo proyecto"), tr("No pude crear el proyecto."));
 }
 
-void MainWindow::openProjectDialog()
+void ProjectFlows::openProjectDialog()
 {
-    const QList<ProjectInfo> projects = storage->listProjects();
+    const QList<ProjectInfo> projects = m_storage->listProjects();
     if (projects.isEmpty()) {
-        QMessageBox::information(this, tr("Abrir obra"),
+        QMessageBox::information(m_window, tr("Abrir obra"),
                                  tr("Todavía no hay ninguna obra guardada.") + QStringLiteral("\n\n")
                                      + tr("Cuando guardes esta (Archivo → Guardar), va a aparecer acá."));
         return;
@@ -110,7 +117,7 @@ void MainWindow::openProjectDialog()
     if (!confirmDiscardChanges())
         return;
 
-    QDialog dialog(this);
+    QDialog dialog(m_window);
     dialog.setWindowTitle(tr("Abrir obra"));
     auto* layout = new QVBoxLayout(&dialog);
     layout->addWidget(new QLabel(tr("Obras guardadas:"), &dialog));
@@ -137,106 +144,127 @@ void MainWindow::openProjectDialog()
         openProject(list->currentItem()->data(Qt::UserRole).toString());
 }
 
-void MainWindow::deleteFromOpenDialog(QListWidget* list)
+void ProjectFlows::deleteFromOpenDialog(QListWidget* list)
 {
     QListWidgetItem* row = list->currentItem();
     if (!row)
         return;
     const auto answer = QMessageBox::question(
-        this, tr("Borrar obra"), tr("¿Borrar «%1»? No se puede deshacer.").arg(row->text()),
+        m_window, tr("Borrar obra"), tr("¿Borrar «%1»? No se puede deshacer.").arg(row->text()),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     const QString id = row->data(Qt::UserRole).toString();
-    storage->deleteProject(id);
+    m_storage->deleteProject(id);
     // The open song's own folder is gone: a silent save would bring it back, so the song
     // becomes unsaved and asks for a name at its next save.
-    if (id == currentProjectId) {
-        currentProjectId.clear();
-        keepOriginalAtSave = false;
-        tracksLostOnRead = false;
-        engine->setVoiceFolder(QString());
+    if (id == m_session->projectId()) {
+        m_keepOriginalAtSave = false;
+        m_tracksLostOnRead = false;
+        m_session->forgetId();
     }
     delete row;
 }
 
-void MainWindow::openProject(const QString& id)
+void ProjectFlows::openProject(const QString& id)
 {
     QString damage;
     SongReadReport report;
-    Project* loaded = storage->loadProject(id, this, &damage, &report);
+    Project* loaded = m_storage->loadProject(id, m_window, &damage, &report);
     if (!loaded) {
-        QMessageBox::warning(this, tr("Abrir proyecto"),
+        QMessageBox::warning(m_window, tr("Abrir proyecto"),
                              damage.isEmpty() ? tr("No pude abrir el proyecto.") : damage);
         return;
     }
-    if (project)
-        project->deleteLater();
-    project = loaded;
-    currentProjectId = id;
-    keepOriginalAtSave = !report.isClean();
-    tracksLostOnRead = report.tracksLost;
-    adoptProject();
+    adopt(loaded, id, !report.isClean(), report.tracksLost);
     if (!report.isClean()) {
-        QMessageBox::warning(this, tr("Abrir proyecto"),
+        QMessageBox::warning(m_window, tr("Abrir proyecto"),
                              tr("Algunos datos de «%1» no se pudieron leer y se reemplazaron: %2")
-                                 .arg(storedName(*project, id), report.summary()));
+                                 .arg(storedName(*loaded, id), report.summary()));
     }
 }
 
-bool MainWindow::saveCurrentProject()
+void ProjectFlows::commitPendingEdits()
 {
+    if (m_inspector)
+        m_inspector->commitPendingEdits();
+}
+
+bool ProjectFlows::saveCurrentProject()
+{
+    Project* project = m_session->project();
     if (!project)
         return false;
-    if (trackPanel)
-        trackPanel->commitPendingEdits();
-    if (currentProjectId.isEmpty()) {
+    commitPendingEdits();
+    if (!m_session->isSaved()) {
         bool ok = false;
-        const QString answer = QInputDialog::getText(this, tr("Guardar obra"),
+        const QString answer = QInputDialog::getText(m_window, tr("Guardar obra"),
                                                      tr("¿Cómo se llama esta obra?"),
                                                      QLineEdit::Normal, project->name, &ok);
         const QString name = answer.trimmed();
         if (!ok || name.isEmpty())
             return false;
-        project->name = name;
-        currentProjectId = storage->createProjectId(name);
-        voiceFilesInRoot = true;
-        engine->setVoiceFolder(storage->projectFolder(currentProjectId));
-        updateWindowTitle();
-    } else if (tracksLostOnRead) {
-        const QString name = storedName(*project, currentProjectId);
-        if (askAboutLostTracks(this, name, QMessageBox::Save | QMessageBox::Cancel)
+        m_voiceFilesInRoot = true;
+        m_session->takeId(name);
+    } else if (m_tracksLostOnRead) {
+        const QString name = storedName(*project, m_session->projectId());
+        if (askAboutLostTracks(m_window, name, QMessageBox::Save | QMessageBox::Cancel)
             != QMessageBox::Save)
             return false;
-        tracksLostOnRead = false;
+        m_tracksLostOnRead = false;
     }
     return writeCurrentProject();
 }
 
-bool MainWindow::writeCurrentProject()
+bool ProjectFlows::writeCurrentProject()
 {
+    const QString id = m_session->projectId();
     // The file as it was is kept before anything is written over it, or nothing is written.
     QString reason;
-    if (keepOriginalAtSave && !storage->keepOriginal(currentProjectId, &reason)) {
-        QMessageBox::warning(this, tr("Guardar"),
+    if (m_keepOriginalAtSave && !m_storage->keepOriginal(id, &reason)) {
+        QMessageBox::warning(m_window, tr("Guardar"),
                              tr("No pude guardar la obra.") + QStringLiteral("\n\n") + reason);
         return false;
     }
-    if (!storage->saveProject(currentProjectId, *project)) {
-        QMessageBox::warning(this, tr("Guardar"), tr("No pude guardar la obra."));
+    if (!m_storage->saveProject(id, *m_session->project())) {
+        QMessageBox::warning(m_window, tr("Guardar"), tr("No pude guardar la obra."));
         return false;
     }
-    keepOriginalAtSave = false;
-    if (voiceFilesInRoot) {
-        voiceFilesInRoot = false;
+    m_keepOriginalAtSave = false;
+    m_session->markSaved();
+    if (m_voiceFilesInRoot) {
+        m_voiceFilesInRoot = false;
         moveVoiceFilesIntoProjectFolder();
     }
-    statusBar()->showMessage(tr("Obra guardada."), 2000);
+    m_window->statusBar()->showMessage(tr("Obra guardada."), statustimes::kSavedMsecs);
     return true;
 }
 
-bool MainWindow::projectHasContent() const
+void ProjectFlows::moveVoiceFilesIntoProjectFolder()
 {
+    Project* project = m_session->project();
+    if (!project || !m_session->isSaved())
+        return;
+    QStringList failed;
+    const bool renamed = voicefiles::moveIntoFolder(*project, m_storage->projectFolder(QString()),
+                                                    m_session->songFolder(), &failed);
+    // A clash renamed a take: the saved song must name it as it is now called.
+    if (renamed) {
+        m_session->notifyChangeOutsideHistory();
+        if (m_storage->saveProject(m_session->projectId(), *project))
+            m_session->markSaved();
+        else
+            QMessageBox::warning(m_window, tr("Guardar"), tr("No pude guardar la obra."));
+    }
+    if (!failed.isEmpty())
+        QMessageBox::warning(m_window, tr("Guardar"),
+                             tr("No pude mover a la carpeta de la obra: %1")
+                                 .arg(failed.join(QStringLiteral(", "))));
+}
+
+bool ProjectFlows::projectHasContent() const
+{
+    const Project* project = m_session->project();
     if (!project)
         return false;
     if (!project->harmonyTrack.isEmpty())
@@ -254,24 +282,24 @@ bool MainWindow::projectHasContent() const
     return false;
 }
 
-bool MainWindow::confirmDiscardChanges()
+bool ProjectFlows::confirmDiscardChanges()
 {
+    const Project* project = m_session->project();
     if (!project)
         return true;
-    if (trackPanel)
-        trackPanel->commitPendingEdits();
-    if (!currentProjectId.isEmpty()) {
+    commitPendingEdits();
+    if (m_session->isSaved()) {
         // Saved songs are written without a question; only a failed write is asked about,
         // and a song that lost its file's tracks, before the file is written over.
-        if (tracksLostOnRead) {
+        if (m_tracksLostOnRead) {
             const QMessageBox::StandardButton answer =
-                askAboutLostTracks(this, storedName(*project, currentProjectId),
+                askAboutLostTracks(m_window, storedName(*project, m_session->projectId()),
                                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
             if (answer == QMessageBox::Discard)
                 return true;
             if (answer != QMessageBox::Save)
                 return false;
-            tracksLostOnRead = false;
+            m_tracksLostOnRead = false;
         }
         if (writeCurrentProject())
             return true;
@@ -281,12 +309,13 @@ bool MainWindow::confirmDiscardChanges()
     return askToSaveOrDiscard();
 }
 
-bool MainWindow::askToSaveOrDiscard()
+bool ProjectFlows::askToSaveOrDiscard()
 {
     for (;;) {
         const auto answer = QMessageBox::question(
-            this, tr("Obra sin guardar"),
-            tr("«%1» todavía no está guardada. ¿Querés guardarla antes?").arg(project->name),
+            m_window, tr("Obra sin guardar"),
+            tr("«%1» todavía no está guardada. ¿Querés guardarla antes?")
+                .arg(m_session->project()->name),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         if (answer == QMessageBox::Discard)
             return true;
@@ -295,7 +324,7 @@ bool MainWindow::askToSaveOrDiscard()
         if (saveCurrentProject())
             return true;
         // A cancelled or blank name prompt cancels the whole command.
-        if (currentProjectId.isEmpty())
+        if (!m_session->isSaved())
             return false;
     }
 }
