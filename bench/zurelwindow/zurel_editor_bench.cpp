@@ -5,6 +5,7 @@
 // clock there), so what a program does while it quits is not counted; hyperfine's whole
 // runs are printed too. Runs on the X server in DISPLAY, else offscreen.
 #include "bench/firstpaint/firstpaintclock.h"
+#include "bench/songs/largesong.h"
 #include "testsupport/temporaryhome.h"
 
 #include "platform/platform.h"
@@ -23,30 +24,14 @@
 
 namespace {
 
-constexpr int kTracks = 13;
 constexpr int kNotesPerTrack = 5000;
-constexpr int kNotesPerBlock = 100;
 const QString kSongId = QStringLiteral("grande");
 
-// Blocks of sixteenths one after the other, as a pupil's long song would have them.
+// The large song of the editing benchmarks, in the store as a pupil's song is.
 bool writeLargeSong()
 {
     Project song;
-    song.name = QStringLiteral("Canción grande");
-    for (int t = 0; t < kTracks; ++t) {
-        Track track;
-        track.name = QStringLiteral("Pista %1").arg(t + 1);
-        track.instrumentId = QStringLiteral("gm_piano");
-        for (int first = 0; first < kNotesPerTrack; first += kNotesPerBlock) {
-            MelodyBlock block;
-            block.startBeat = first * 0.25;
-            block.durationBeats = kNotesPerBlock * 0.25;
-            for (int n = 0; n < kNotesPerBlock; ++n)
-                block.notes.append({48 + (n * 7 + t) % 36, n * 0.25, 0.2, 60 + (n * 13) % 60});
-            track.melodyBlocks.append(block);
-        }
-        song.tracks.append(track);
-    }
+    benchsongs::fillLargeSong(song, kNotesPerTrack, 100);
     const QString folder = orvane::platform::documentsFolder() + QStringLiteral("/Zurel/") + kSongId;
     QFile file(folder + QStringLiteral("/project.json"));
     const QByteArray json = QJsonDocument(song.toJson()).toJson(QJsonDocument::Compact);
@@ -113,6 +98,6 @@ int main(int argc, char** argv)
     }
     std::printf("start to first paint, medians: bare QMainWindow %.1f ms; zurel %.1f ms = %.2fx (goal: at most 3);"
                 " zurel with %d x %d notes %.1f ms = %.2fx (goal: at most 8)\n",
-                bare, empty, empty / bare, kTracks, kNotesPerTrack, withSong, withSong / bare);
+                bare, empty, empty / bare, benchsongs::kLargeSongTracks, kNotesPerTrack, withSong, withSong / bare);
     return printHyperfine(temp.filePath(QStringLiteral("hyperfine.json"))) ? 0 : 1;
 }
