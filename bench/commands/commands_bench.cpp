@@ -4,6 +4,7 @@
 // one-note edits. Then the real window (offscreen) with the song open and the views
 // bound: a loop placed at the playhead (its whole edit step, and with the repaint that
 // follows), stopped and playing, and the same snapshot and memory figures.
+#include "bench/songs/largesong.h"
 #include "bench/timing/timing.h"
 #include "zurel/app/editorservices.h"
 #include "zurel/app/mainwindow.h"
@@ -31,38 +32,8 @@
 
 namespace {
 
-constexpr int kTracks = 13;
+constexpr int kTracks = benchsongs::kLargeSongTracks;
 constexpr int kRuns = 21;
-
-// Blocks of `notesPerBlock` sixteenths, one after the other, with a loop per 8 bars.
-void fillSong(Project& song, int notesPerTrack, int notesPerBlock)
-{
-    song.name = QStringLiteral("Canción grande");
-    for (int t = 0; t < kTracks; ++t) {
-        Track track;
-        track.name = QStringLiteral("Zurel %1").arg(t + 1);
-        track.instrumentId = QStringLiteral("gm_piano");
-        for (int first = 0; first < notesPerTrack; first += notesPerBlock) {
-            MelodyBlock block;
-            block.startBeat = first * 0.25;
-            block.durationBeats = notesPerBlock * 0.25;
-            for (int n = 0; n < notesPerBlock; ++n)
-                block.notes.append({48 + (n * 7 + t) % 36, n * 0.25, 0.2, 60 + (n * 13) % 60});
-            track.melodyBlocks.append(block);
-        }
-        // The last track is the cumbia bass's accompaniment track, where loops go.
-        if (t == kTracks - 1) {
-            track.isAccompaniment = true;
-            track.layerId = QStringLiteral("tropical_cumbia_bajo");
-        }
-        for (int bar = 0; bar < notesPerTrack / 16; bar += 8)
-            track.loopBlocks.append({bar * 4.0, 32.0, QStringLiteral("tropical_cumbia"),
-                                     QStringLiteral("tropical_cumbia_bajo"), LoopSection::Normal, 1});
-        song.tracks.append(track);
-    }
-    for (int bar = 0; bar < notesPerTrack / 16; ++bar)
-        song.harmonyTrack.insertEvent(bar * 4.0, 4.0, bar % 7 + 1, ChordExtension::Triad, 4.0);
-}
 
 double medianMs(const std::function<void()>& work)
 {
@@ -107,7 +78,7 @@ SnapshotMemory snapshotMemory(Project& song)
 void measure(int notesPerTrack, int notesPerBlock)
 {
     Project song;
-    fillSong(song, notesPerTrack, notesPerBlock);
+    benchsongs::fillLargeSong(song, notesPerTrack, notesPerBlock);
 
     const double toJsonMs = medianMs([&] { song.toJson(); });
     UndoStack timed;
@@ -153,7 +124,7 @@ void measureWindow(EditorServices& services, int notesPerTrack)
 {
     MainWindow window(services);
     Project song;
-    fillSong(song, notesPerTrack, 100);
+    benchsongs::fillLargeSong(song, notesPerTrack, 100);
     const QString id = QStringLiteral("grande");
     window.storage->saveProject(id, song);
     window.openProject(id);

@@ -5,8 +5,14 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdio>
+#include <time.h>
+
 // Installed on the application by the start-up benchmarks: the program quits right after
-// the first paint of any widget, so hyperfine times start-up to the first picture.
+// the first paint of any widget, so hyperfine times start-up to the first picture. With
+// ORVANE_FIRSTPAINT_CLOCK set it also prints the monotonic clock at that paint, so a
+// benchmark can time the start to the picture alone, without what the program does when
+// it quits (the music editor waits there for a bank still loading).
 class QuitAtFirstPaint : public QObject
 {
 protected:
@@ -14,6 +20,12 @@ protected:
     {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
+            if (qEnvironmentVariableIsSet("ORVANE_FIRSTPAINT_CLOCK")) {
+                timespec now {};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                std::printf("firstpaint %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+                std::fflush(stdout);
+            }
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);

@@ -1,9 +1,18 @@
 // Times the music editor's start-up to its first paint (staged content and General MIDI
-// bank, an empty store in a temporary home) with hyperfine, beside a bare Qt main window in
-// the same run, and prints the ratio. Runs on the X server in DISPLAY, else offscreen.
+// bank, a temporary home) beside a bare Qt main window in the same run, and prints the
+// ratios: with an empty store, and opening a song of 13 tracks of 5,000 notes with
+// --proyecto. The start is timed to the paint itself (each program prints the monotonic
+// clock there), so what a program does while it quits is not counted; hyperfine's whole
+// runs are printed too. Runs on the X server in DISPLAY, else offscreen.
+#include "bench/firstpaint/firstpaintclock.h"
+#include "bench/songs/largesong.h"
 #include "testsupport/temporaryhome.h"
 
+#include "platform/platform.h"
+#include "zurel/model/project.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,14 +24,51 @@
 
 namespace {
 
+constexpr int kNotesPerTrack = 5000;
+const QString kSongId = QStringLiteral("grande");
+
+// The large song of the editing benchmarks, in the store as a pupil's song is.
+bool writeLargeSong()
+{
+    Project song;
+    benchsongs::fillLargeSong(song, kNotesPerTrack, 100);
+    const QString folder = orvane::platform::documentsFolder() + QStringLiteral("/Zurel/") + kSongId;
+    QFile file(folder + QStringLiteral("/project.json"));
+    const QByteArray json = QJsonDocument(song.toJson()).toJson(QJsonDocument::Compact);
+    return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
+}
+
 double meanMs(const QJsonObject& result)
 {
     return result.value(QStringLiteral("mean")).toDouble() * 1000.0;
 }
 
-double stddevMs(const QJsonObject& result)
+// Whole runs, start to exit, of both programs.
+bool printHyperfine(const QString& json)
 {
-    return result.value(QStringLiteral("stddev")).toDouble() * 1000.0;
+    QProcess hyperfine;
+    hyperfine.setWorkingDirectory(QStringLiteral(ZUREL_STAGE_DIR));
+    hyperfine.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    hyperfine.start(QStringLiteral("hyperfine"),
+                    {QStringLiteral("-N"), QStringLiteral("--warmup"), QStringLiteral("3"),
+                     QStringLiteral("--runs"), QStringLiteral("20"), QStringLiteral("--export-json"), json,
+                     QStringLiteral("-n"), QStringLiteral("zurel"), QStringLiteral(ZUREL_FIRSTPAINT),
+                     QStringLiteral("-n"), QStringLiteral("bare QMainWindow"), QStringLiteral(BARE_FIRSTPAINT)});
+    if (!hyperfine.waitForFinished(600000) || hyperfine.exitCode() != 0) {
+        std::fprintf(stderr, "hyperfine failed (is it installed?)\n");
+        return false;
+    }
+    QFile file(json);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonArray results = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("results")).toArray();
+    if (results.size() != 2)
+        return false;
+    const double zurel = meanMs(results.at(0).toObject());
+    const double bare = meanMs(results.at(1).toObject());
+    std::printf("whole runs to the quit after the first paint (hyperfine): zurel %.1f ms, bare %.1f ms, ratio %.2f\n",
+                zurel, bare, zurel / bare);
+    return true;
 }
 
 } // namespace
@@ -39,32 +85,19 @@ int main(int argc, char** argv)
     std::printf("platform: %s\n", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
 
     QTemporaryDir temp;
-    if (!temp.isValid())
+    if (!temp.isValid() || !writeLargeSong())
         return 1;
-    const QString json = temp.filePath(QStringLiteral("hyperfine.json"));
-    QProcess hyperfine;
-    hyperfine.setWorkingDirectory(QStringLiteral(ZUREL_STAGE_DIR));
-    hyperfine.setProcessChannelMode(QProcess::ForwardedChannels);
-    hyperfine.start(QStringLiteral("hyperfine"),
-                    {QStringLiteral("-N"), QStringLiteral("--warmup"), QStringLiteral("3"),
-                     QStringLiteral("--runs"), QStringLiteral("20"), QStringLiteral("--export-json"), json,
-                     QStringLiteral("-n"), QStringLiteral("zurel"), QStringLiteral(ZUREL_FIRSTPAINT),
-                     QStringLiteral("-n"), QStringLiteral("bare QMainWindow"), QStringLiteral(BARE_FIRSTPAINT)});
-    if (!hyperfine.waitForFinished(600000) || hyperfine.exitCode() != 0) {
-        std::fprintf(stderr, "hyperfine failed (is it installed?)\n");
+    const QString stage = QStringLiteral(ZUREL_STAGE_DIR);
+    const double bare = firstpaint::medianMsToFirstPaint(QStringLiteral(BARE_FIRSTPAINT), {}, stage);
+    const double empty = firstpaint::medianMsToFirstPaint(QStringLiteral(ZUREL_FIRSTPAINT), {}, stage);
+    const double withSong = firstpaint::medianMsToFirstPaint(
+        QStringLiteral(ZUREL_FIRSTPAINT), {QStringLiteral("--proyecto"), kSongId}, stage);
+    if (bare < 0 || empty < 0 || withSong < 0) {
+        std::fprintf(stderr, "a program did not reach its first paint\n");
         return 1;
     }
-    QFile file(json);
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
-    const QJsonArray results = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("results")).toArray();
-    if (results.size() != 2)
-        return 1;
-    const QJsonObject zurel = results.at(0).toObject();
-    const QJsonObject bare = results.at(1).toObject();
-    std::printf("start-up to first paint: zurel %.1f ± %.1f ms, bare QMainWindow %.1f ± %.1f ms, "
-                "ratio %.2f (goal: at most 10)\n",
-                meanMs(zurel), stddevMs(zurel), meanMs(bare), stddevMs(bare),
-                meanMs(zurel) / meanMs(bare));
-    return 0;
+    std::printf("start to first paint, medians: bare QMainWindow %.1f ms; zurel %.1f ms = %.2fx (goal: at most 3);"
+                " zurel with %d x %d notes %.1f ms = %.2fx (goal: at most 8)\n",
+                bare, empty, empty / bare, benchsongs::kLargeSongTracks, kNotesPerTrack, withSong, withSong / bare);
+    return printHyperfine(temp.filePath(QStringLiteral("hyperfine.json"))) ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/content/looplibrary.h"
 
+#include <QCoreApplication>
 #include <QUrl>
 
 namespace {
@@ -25,7 +26,8 @@ QString soundfontsFolder(const QString& resourcesDir)
 
 } // namespace
 
-EditorServices::EditorServices(const QString& resourcesDir) : resourcesDir(resourcesDir)
+EditorServices::EditorServices(const QString& resourcesDir, BankLoad bankLoad)
+    : resourcesDir(resourcesDir)
 {
     const QString soundfonts = soundfontsFolder(resourcesDir);
     const QString loopsFolder = resourcesDir + QStringLiteral("/loops");
@@ -45,7 +47,16 @@ EditorServices::EditorServices(const QString& resourcesDir) : resourcesDir(resou
                                                          instruments.get());
     loops->reload();
 
-    player = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::Realtime);
+    if (bankLoad == BankLoad::InBackground) {
+        player = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::Realtime, bankPath());
+        // Connected before any window is, so the path is there when they hear of it.
+        QObject::connect(player.get(), &SoundfontPlayer::gmBankReady, player.get(), [this](bool loaded) {
+            if (!loaded)
+                missingBank = bankPath();
+        });
+    } else {
+        player = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::Realtime);
+    }
     engine = std::make_unique<PlaybackEngine>(player.get(), loops.get(), instruments.get());
     recorder = std::make_unique<AudioRecorder>();
 }
@@ -55,6 +66,11 @@ EditorServices::~EditorServices() = default;
 QString EditorServices::bankPath() const
 {
     return soundfontsFolder(resourcesDir) + QStringLiteral("/zurel_bank_gm.sf2");
+}
+
+QString EditorServices::loadingBankText()
+{
+    return QCoreApplication::translate("EditorServices", "Cargando el banco de sonidos…");
 }
 
 bool EditorServices::loadBank()

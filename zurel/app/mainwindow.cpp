@@ -68,6 +68,10 @@ MainWindow::MainWindow(EditorServices& services, QWidget* parent)
     resize(1360, 860);
     if (!missingBank.isEmpty())
         statusBar()->showMessage(missingBankText());
+    if (player && player->isLoading()) {
+        statusBar()->showMessage(EditorServices::loadingBankText());
+        connect(player, &SoundfontPlayer::gmBankReady, this, &MainWindow::onBankReady);
+    }
 
     stack = new QStackedWidget(this);
     setCentralWidget(stack);
@@ -379,11 +383,27 @@ QString MainWindow::missingBankText() const
     return tr("Falta el banco de sonidos %1 — la app funciona sin sonido.").arg(missingBank);
 }
 
-// A status line is replaced by the next message: without sound the pupil is told once in a
-// box, after the window is on screen.
+void MainWindow::onBankReady(bool loaded)
+{
+    if (!loaded) {
+        statusBar()->showMessage(missingBankText());
+        if (isVisible())
+            warnOfMissingBank();
+    } else if (statusBar()->currentMessage() == EditorServices::loadingBankText()) {
+        statusBar()->clearMessage();
+    }
+}
+
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    warnOfMissingBank();
+}
+
+// A status line is replaced by the next message: without sound the pupil is told once in a
+// box, after the window is on screen.
+void MainWindow::warnOfMissingBank()
+{
     if (missingBank.isEmpty() || bankWarningShown)
         return;
     bankWarningShown = true;

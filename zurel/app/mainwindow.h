@@ -129,6 +129,9 @@ private:
     void applyTitleBarTheme(bool dark);
     void updateWindowTitle();
     QString missingBankText() const;
+    // The bank loaded in the background has come in, or could not.
+    void onBankReady(bool loaded);
+    void warnOfMissingBank();
 
     EditorCommands* editorCommands = nullptr;
     ProjectFlows* projectFlows = nullptr;

@@ -6,6 +6,7 @@
 
 #include "zurel/audio/audioexporter.h"
 #include "zurel/audio/midiexporter.h"
+#include "zurel/audio/soundfontplayer.h"
 #include "zurel/model/project.h"
 
 #include "dialogs/filechooser.h"
@@ -51,6 +52,19 @@ void SongExports::exportAudio(bool mp3)
     const Project* project = m_session->project();
     if (!project)
         return;
+    if (m_services.player->isLoading()) {
+        m_window->statusBar()->showMessage(EditorServices::loadingBankText());
+        if (m_waitingForBank)
+            return;
+        m_waitingForBank = true;
+        connect(m_services.player.get(), &SoundfontPlayer::gmBankReady, this,
+                [this, mp3] {
+                    m_waitingForBank = false;
+                    exportAudio(mp3);
+                },
+                Qt::SingleShotConnection);
+        return;
+    }
     if (!m_services.missingBank.isEmpty()) {
         // Without instruments the file would hold only the voices: refuse before asking.
         QMessageBox::warning(m_window, mp3 ? tr("Exportar MP3") : tr("Exportar WAV"),

@@ -19,7 +19,8 @@ public:
     SongExports(SongSession* session, const EditorServices& services, QMainWindow* window);
 
     void exportMidi();
-    // Refused before any question while the General MIDI bank is missing.
+    // Refused before any question while the General MIDI bank is missing; while it is
+    // still loading, the export starts once it is in.
     void exportAudio(bool mp3);
 
 private:
@@ -29,4 +30,5 @@ private:
     SongSession* m_session = nullptr;
     const EditorServices& m_services;
     QMainWindow* m_window = nullptr;
+    bool m_waitingForBank = false;
 };

@@ -130,9 +130,9 @@ int runEditor(QApplication& app)
 {
     ThemeManager::instance()->applySavedTheme();
     // Made once for the whole run; the window is destroyed before them.
-    EditorServices services(
-        resourcesFolder(QCoreApplication::applicationDirPath(), QDir::currentPath()));
-    services.loadBank();
+    // The bank loads while the window comes up; playback, previews and audio exports wait.
+    EditorServices services(resourcesFolder(QCoreApplication::applicationDirPath(), QDir::currentPath()),
+                            EditorServices::BankLoad::InBackground);
     MainWindow window(services);
     window.showMaximized();
     orvane::medirAlturasSiHaceFalta();

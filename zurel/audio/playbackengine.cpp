@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,23 @@ PlaybackEngine::PlaybackEngine(SoundfontPlayer* player, LoopLibrary* loops,
     m_timer->setInterval(kTickMsecs);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &PlaybackEngine::onTick);
+    if (m_player)
+        connect(m_player, &SoundfontPlayer::gmBankReady, this, &PlaybackEngine::onBankReady);
+}
+
+bool PlaybackEngine::waitingForBank() const
+{
+    return m_player && m_player->isLoading();
+}
+
+void PlaybackEngine::onBankReady()
+{
+    const std::function<void()> preview = std::exchange(m_previewWhenReady, {});
+    m_previewKeyWhenReady = -1;
+    if (preview)
+        preview();
+    if (const std::optional<double> from = std::exchange(m_playWhenReady, std::nullopt))
+        play(*from);
 }
 
 // The player may already be gone when the window tears down: nothing is sent to it here.
@@ -151,6 +169,8 @@ int PlaybackEngine::cursorForBeat(double beat) const
 void PlaybackEngine::setProject(Project* project)
 {
     stop();
+    m_previewWhenReady = {};
+    m_previewKeyWhenReady = -1;
     m_project = project;
     m_playhead = 0;
     emit playheadChanged(0);
@@ -158,6 +178,10 @@ void PlaybackEngine::setProject(Project* project)
 
 void PlaybackEngine::play(double fromBeat)
 {
+    if (waitingForBank()) {
+        m_playWhenReady = fromBeat;
+        return;
+    }
     if (!canPlay())
         return;
     if (m_playing)
@@ -180,6 +204,7 @@ void PlaybackEngine::play(double fromBeat)
 
 void PlaybackEngine::pause()
 {
+    m_playWhenReady.reset();
     if (!m_playing)
         return;
     m_playhead = currentBeat();
@@ -193,6 +218,7 @@ void PlaybackEngine::pause()
 void PlaybackEngine::stop()
 {
     const double target = m_loopEnabled ? m_loopStart : 0.0;
+    m_playWhenReady.reset();
     if (m_playing) {
         m_playing = false;
         m_timer->stop();
@@ -301,6 +327,11 @@ void PlaybackEngine::setupPreviewChannel(const QString& instrumentId)
 
 void PlaybackEngine::previewNoteOn(int key, const QString& instrumentId, int velocity)
 {
+    if (waitingForBank()) {
+        m_previewWhenReady = [=] { previewNoteOn(key, instrumentId, velocity); };
+        m_previewKeyWhenReady = key;
+        return;
+    }
     if (!m_player || !m_player->hasSynth())
         return;
     if (instrumentId != m_previewInstrument)
@@ -310,12 +341,24 @@ void PlaybackEngine::previewNoteOn(int key, const QString& instrumentId, int vel
 
 void PlaybackEngine::previewNoteOff(int key)
 {
+    if (waitingForBank()) {
+        if (key == m_previewKeyWhenReady) {
+            m_previewWhenReady = {};
+            m_previewKeyWhenReady = -1;
+        }
+        return;
+    }
     if (m_player)
         m_player->noteOff(kPreviewChannel, key);
 }
 
 void PlaybackEngine::previewChord(const QList<int>& pitches, int velocity)
 {
+    if (waitingForBank()) {
+        m_previewWhenReady = [=] { previewChord(pitches, velocity); };
+        m_previewKeyWhenReady = -1;
+        return;
+    }
     if (!m_player || !m_player->hasSynth())
         return;
     m_player->selectGmProgram(kPreviewChannel, 0);
@@ -330,7 +373,11 @@ void PlaybackEngine::previewChord(const QList<int>& pitches, int velocity)
 void PlaybackEngine::previewVariant(const LoopVariant& variant, const QString& instrumentId,
                                     int bpm, double beatsPerBar)
 {
-    Q_UNUSED(beatsPerBar)
+    if (waitingForBank()) {
+        m_previewWhenReady = [=] { previewVariant(variant, instrumentId, bpm, beatsPerBar); };
+        m_previewKeyWhenReady = -1;
+        return;
+    }
     if (!m_player || !m_player->hasSynth())
         return;
     m_player->allNotesOff(kPreviewChannel);
@@ -345,6 +392,8 @@ void PlaybackEngine::previewVariant(const LoopVariant& variant, const QString& i
 
 void PlaybackEngine::stopPreview()
 {
+    m_previewWhenReady = {};
+    m_previewKeyWhenReady = -1;
     if (m_player)
         m_player->allNotesOff(kPreviewChannel);
 }

@@ -10,7 +10,9 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class InstrumentLibrary;
 class LoopLibrary;
@@ -110,6 +112,11 @@ private slots:
     void onTick();
 
 private:
+    // While the player loads its bank, the last play and the last preview asked wait for
+    // it (a keyboard preview let go before then is dropped).
+    bool waitingForBank() const;
+    void onBankReady();
+
     void buildSchedule();
     bool canPlay() const;
     double currentBeat() const;
@@ -137,6 +144,9 @@ private:
     double m_loopEnd = 0;
     bool m_metronomeEnabled = false;
     QString m_previewInstrument;
+    std::optional<double> m_playWhenReady;
+    std::function<void()> m_previewWhenReady;
+    int m_previewKeyWhenReady = -1;
     QString m_voiceFolder;
     QBuffer* m_voiceSource = nullptr;
     // Not a Qt child: it must go before its source, which a parent's teardown (children in

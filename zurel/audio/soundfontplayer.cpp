@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #ifdef ZUREL_SYNTH_LOADS_ON_ONE_THREAD
 #include <omp.h>
@@ -55,6 +56,14 @@ struct DriverDeleter
     void operator()(fluid_audio_driver_t* driver) const { delete_fluid_audio_driver(driver); }
 };
 
+int loadBankFile(fluid_synth_t* synth, const QString& path)
+{
+    if (!synth || !QFileInfo(path).isFile())
+        return FLUID_FAILED;
+    loadOnThisThreadOnly();
+    return fluid_synth_sfload(synth, path.toUtf8().constData(), 0);
+}
+
 } // namespace
 
 // Declared in this order so they are destroyed driver first, then synth, then settings.
@@ -63,36 +72,99 @@ struct SoundfontPlayer::Handles
     std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
     std::unique_ptr<fluid_synth_t, SynthDeleter> synth;
     std::unique_ptr<fluid_audio_driver_t, DriverDeleter> driver;
+
+    // The settings and synth; the driver comes after, once there is something to render.
+    static std::unique_ptr<Handles> make()
+    {
+        auto handles = std::make_unique<Handles>();
+        handles->settings.reset(new_fluid_settings());
+        if (!handles->settings)
+            return handles;
+        fluid_settings_t* settings = handles->settings.get();
+        fluid_settings_setnum(settings, "synth.sample-rate", double(audioformat::kSampleRate));
+        fluid_settings_setint(settings, "synth.midi-channels", kChannels);
+        fluid_settings_setnum(settings, "synth.gain", 0.6);
+        handles->synth.reset(new_fluid_synth(settings));
+        return handles;
+    }
+
+    void startDriver(Mode mode)
+    {
+        if (synth && mode == Mode::Realtime)
+            driver.reset(new_fluid_audio_driver(settings.get(), synth.get()));
+    }
+};
+
+// What the worker hands the player; the player takes it on its own thread.
+struct SoundfontPlayer::BackgroundLoad
+{
+    std::mutex mutex;
+    std::unique_ptr<Handles> handles;
+    int gmSoundfontId = FLUID_FAILED;
+    QString path;
+    std::thread thread;
 };
 
 SoundfontPlayer::SoundfontPlayer(Mode mode, QObject* parent)
     : QObject(parent)
     , m_mode(mode)
-    , m_fluid(std::make_unique<Handles>())
 {
     silenceFluidSynthLog();
-    m_fluid->settings.reset(new_fluid_settings());
-    if (!m_fluid->settings)
-        return;
-    fluid_settings_t* settings = m_fluid->settings.get();
-    fluid_settings_setnum(settings, "synth.sample-rate", double(audioformat::kSampleRate));
-    fluid_settings_setint(settings, "synth.midi-channels", kChannels);
-    fluid_settings_setnum(settings, "synth.gain", 0.6);
-    m_fluid->synth.reset(new_fluid_synth(settings));
-    if (m_fluid->synth && m_mode == Mode::Realtime)
-        m_fluid->driver.reset(new_fluid_audio_driver(settings, m_fluid->synth.get()));
+    m_fluid = Handles::make();
+    m_fluid->startDriver(m_mode);
 }
 
-SoundfontPlayer::~SoundfontPlayer() = default;
+SoundfontPlayer::SoundfontPlayer(Mode mode, const QString& gmBankPath, QObject* parent)
+    : QObject(parent)
+    , m_mode(mode)
+    , m_background(std::make_shared<BackgroundLoad>())
+    , m_loading(true)
+{
+    silenceFluidSynthLog();
+    m_background->path = gmBankPath;
+    const std::shared_ptr<BackgroundLoad> load = m_background;
+    load->thread = std::thread([this, load, mode] {
+        std::unique_ptr<Handles> handles = Handles::make();
+        const int id = loadBankFile(handles->synth.get(), load->path);
+        handles->startDriver(mode);
+        {
+            const std::lock_guard<std::mutex> lock(load->mutex);
+            load->handles = std::move(handles);
+            load->gmSoundfontId = id;
+        }
+        // The destructor joins this thread before the player goes, so `this` is alive here.
+        QMetaObject::invokeMethod(this, [this] { takeBackgroundResult(); }, Qt::QueuedConnection);
+    });
+}
+
+SoundfontPlayer::~SoundfontPlayer()
+{
+    if (m_background && m_background->thread.joinable())
+        m_background->thread.join();
+}
+
+void SoundfontPlayer::takeBackgroundResult()
+{
+    if (!m_loading)
+        return;
+    m_background->thread.join();
+    m_fluid = std::move(m_background->handles);
+    m_gmSoundfontId = m_background->gmSoundfontId;
+    m_loading = false;
+    const bool loaded = m_gmSoundfontId >= 0;
+    if (!loaded)
+        emit bankLoadFailed(m_background->path);
+    emit gmBankReady(loaded);
+}
 
 bool SoundfontPlayer::hasSynth() const
 {
-    return m_fluid->synth != nullptr;
+    return m_fluid && m_fluid->synth;
 }
 
 bool SoundfontPlayer::hasAudioDriver() const
 {
-    return m_fluid->driver != nullptr;
+    return m_fluid && m_fluid->driver;
 }
 
 int SoundfontPlayer::clampMidi(int value, int low, int high)
@@ -110,17 +182,9 @@ int SoundfontPlayer::volumeToController(float volume)
     return int(scaled);
 }
 
-int SoundfontPlayer::loadFile(const QString& path)
-{
-    if (!QFileInfo(path).isFile())
-        return FLUID_FAILED;
-    loadOnThisThreadOnly();
-    return fluid_synth_sfload(m_fluid->synth.get(), path.toUtf8().constData(), 0);
-}
-
 bool SoundfontPlayer::loadGmBank(const QString& path)
 {
-    const int id = hasSynth() ? loadFile(path) : FLUID_FAILED;
+    const int id = hasSynth() ? loadBankFile(m_fluid->synth.get(), path) : FLUID_FAILED;
     if (id < 0) {
         emit bankLoadFailed(path);
         return false;
@@ -208,7 +272,7 @@ bool SoundfontPlayer::loadInstrumentBank(const QString& instrumentId, const QStr
         return false;
     if (m_instrumentBanks.contains(instrumentId))
         return true;
-    const int id = loadFile(path);
+    const int id = loadBankFile(m_fluid->synth.get(), path);
     if (id < 0) {
         emit bankLoadFailed(path);
         return false;

@@ -9,7 +9,9 @@
 // The music editor's one way into the FluidSynth synthesiser: the General MIDI bank plus
 // one custom bank per instrument id. A player whose synth could not be made stays inert.
 // GUI thread only; in Realtime mode FluidSynth's driver thread renders the same synth and
-// relies on FluidSynth's own thread-safe synth calls.
+// relies on FluidSynth's own thread-safe synth calls. A player made with Start::InBackground
+// builds its synth and loads the General MIDI bank on a worker thread and stays inert until
+// gmBankReady.
 class SoundfontPlayer : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,9 @@ public:
     enum class Mode : int { Realtime = 0, OfflineRender = 1 };
 
     SoundfontPlayer(Mode mode, QObject* parent = nullptr);
+    // Starts making the synth and loading `gmBankPath` on a worker thread: the bank is
+    // about 150 MB and the window should not wait for it.
+    SoundfontPlayer(Mode mode, const QString& gmBankPath, QObject* parent = nullptr);
     ~SoundfontPlayer() override;
 
     Mode mode() const { return m_mode; }
@@ -25,6 +30,9 @@ public:
     bool hasSynth() const;
     // Realtime mode only: whether a sound driver came up (no error is reported otherwise).
     bool hasAudioDriver() const;
+
+    // True from the background constructor until gmBankReady.
+    bool isLoading() const { return m_loading; }
 
     // Loads the file again at every call; the last success is the General MIDI bank.
     bool loadGmBank(const QString& path);
@@ -53,14 +61,20 @@ public:
 signals:
     // A General MIDI or custom bank file is missing or FluidSynth refused it.
     void bankLoadFailed(const QString& path);
+    // The background load has ended: the player now has its synth (unless FluidSynth
+    // could not make one) and, when `loaded`, the General MIDI bank.
+    void gmBankReady(bool loaded);
 
 private:
     struct Handles;
+    struct BackgroundLoad;
 
-    int loadFile(const QString& path);
+    void takeBackgroundResult();
 
     const Mode m_mode;
     std::unique_ptr<Handles> m_fluid;
+    std::shared_ptr<BackgroundLoad> m_background;
+    bool m_loading = false;
     int m_gmSoundfontId = -1;
     QMap<QString, int> m_instrumentBanks; // instrument id -> SoundFont id, never removed
 };

@@ -9,6 +9,7 @@
 
 #include "zurel/audio/audiorecorder.h"
 #include "zurel/audio/playbackengine.h"
+#include "zurel/audio/soundfontplayer.h"
 #include "zurel/content/contentcatalog.h"
 #include "zurel/model/project.h"
 #include "zurel/model/undostack.h"
@@ -103,6 +104,8 @@ private slots:
     void cleanupTestCase();
 
     void noResources_bankWarningWithPathUnderCurrentFolder();
+    void backgroundBank_windowFirst_thenSoundAndTheExportAsked();
+    void backgroundBank_missing_warnsOnceItIsKnown();
     void contentAddress_data();
     void contentAddress();
     void undo_offAtStart_onAfterEdit();
@@ -190,6 +193,67 @@ void MainWindowTest::noResources_bankWarningWithPathUnderCurrentFolder()
     const auto sounding = makeWindow();
     QCOMPARE(sounding->statusBar()->currentMessage(), QString());
     QVERIFY(sounding->missingBank.isEmpty());
+}
+
+void MainWindowTest::backgroundBank_windowFirst_thenSoundAndTheExportAsked()
+{
+    // Given services that load the (tiny) bank on a worker, as start-up makes them
+    EditorServices services(resources->resourcesPath(), EditorServices::BankLoad::InBackground);
+    QSignalSpy ready(services.player.get(), &SoundfontPlayer::gmBankReady);
+    const auto window = makeWindow(services);
+
+    // Then the window is there before the bank, and says what it waits for
+    QVERIFY(services.player->isLoading());
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Cargando el banco de sonidos…"));
+    // and an audio export asked now asks for its file once the bank is in
+    QTemporaryDir out;
+    const QString wav = out.filePath(QStringLiteral("obra.wav"));
+    const auto files = testsupport::answerFileDialog(wav);
+    window->exportAudio(false);
+    window->exportAudio(false); // asked twice: still one export
+    QVERIFY(!files->shown);
+    window->engine->play(0);
+    QVERIFY(!window->engine->isPlaying());
+
+    QVERIFY(ready.wait());
+    QCOMPARE(ready.at(0).at(0).toBool(), true);
+    QVERIFY(window->missingBank.isEmpty());
+    QTRY_VERIFY(QFileInfo(wav).size() > 44);
+    QVERIFY(files->shown);
+    // the play asked while loading started, and the status line moved on
+    QVERIFY(window->engine->isPlaying());
+    window->engine->stop();
+    QVERIFY(window->statusBar()->currentMessage() != QStringLiteral("Cargando el banco de sonidos…"));
+}
+
+void MainWindowTest::backgroundBank_missing_warnsOnceItIsKnown()
+{
+    QTemporaryDir program;
+    QTemporaryDir empty;
+    const QString resourcesDir = resourcesFolder(program.path(), QDir(empty.path()).canonicalPath());
+    EditorServices services(resourcesDir, EditorServices::BankLoad::InBackground);
+    QSignalSpy ready(services.player.get(), &SoundfontPlayer::gmBankReady);
+    BoxLog log;
+    answerBox(QMessageBox::Ok, &log);
+    const auto window = showWindow(services);
+    QVERIFY(window);
+    // Nothing is known to be missing yet: no box while the bank is still being looked for
+    QCoreApplication::processEvents();
+    if (services.player->isLoading()) {
+        QCOMPARE(log.size(), 0);
+        QVERIFY(ready.wait());
+    }
+    const QString bank = resourcesDir + QStringLiteral("/soundfonts/zurel_bank_gm.sf2");
+    const QString warning = QStringLiteral("Falta el banco de sonidos %1 — la app funciona sin sonido.").arg(bank);
+    QTRY_COMPARE(log, QStringList{QStringLiteral("Zurel|") + warning});
+    QCOMPARE(window->statusBar()->currentMessage(), warning);
+    QCOMPARE(window->missingBank, bank);
+    // and the audio exports refuse as with a bank missing from the start
+    log.clear();
+    answerBox(QMessageBox::Ok, &log);
+    window->exportAudio(true);
+    QCOMPARE(log.size(), 1);
+    QVERIFY(log.entries().at(0).startsWith(QStringLiteral("Exportar MP3|Falta el banco de sonidos")));
 }
 
 void MainWindowTest::contentAddress_data()

@@ -9,6 +9,7 @@
 #include "zurel/model/project.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,8 @@ private slots:
     void previewChord_ProgramZero_EachReleasedAfter600ms();
     void previewVariant_NotesTimedFromCall();
     void previews_OnTheirOwnClock_ComeWithoutTicks();
+    void bankLoading_PlayAndPreviewWaitForIt_data();
+    void bankLoading_PlayAndPreviewWaitForIt();
 
 private:
     QTemporaryDir m_dir;
@@ -610,6 +613,72 @@ void PlaybackEngineTest::previews_OnTheirOwnClock_ComeWithoutTicks()
     QVERIFY(soundingHz(*m_player) > 0);
     QTRY_COMPARE_WITH_TIMEOUT(soundingHz(*m_player), 0.0, 30000);
     QVERIFY(clock.elapsed() >= 600);
+}
+
+void PlaybackEngineTest::bankLoading_PlayAndPreviewWaitForIt_data()
+{
+    // What the pupil does while the bank is still loading, and what happens once it is in.
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("playing");
+    QTest::addColumn<double>("playhead");
+    QTest::addColumn<double>("soundingHz"); // the preview channel's note, 0 for none
+
+    QTest::newRow("play waits") << "play 2" << true << 2.0 << 0.0;
+    QTest::newRow("the last play counts") << "play 2,play 5" << true << 5.0 << 0.0;
+    QTest::newRow("stop cancels it") << "play 2,stop" << false << 0.0 << 0.0;
+    QTest::newRow("pause cancels it") << "play 2,pause" << false << 0.0 << 0.0;
+    QTest::newRow("chord preview waits") << "chord" << false << 0.0 << audiofixtures::kPianoHz;
+    QTest::newRow("held key waits") << "key" << false << 0.0 << audiofixtures::kBassHz;
+    QTest::newRow("key let go is dropped") << "key,key off" << false << 0.0 << 0.0;
+    QTest::newRow("stopped preview is dropped") << "chord,stop preview" << false << 0.0 << 0.0;
+    QTest::newRow("play and preview") << "chord,play 3" << true << 3.0 << audiofixtures::kPianoHz;
+}
+
+void PlaybackEngineTest::bankLoading_PlayAndPreviewWaitForIt()
+{
+    QFETCH(QString, steps);
+    QFETCH(bool, playing);
+    QFETCH(double, playhead);
+    QFETCH(double, soundingHz);
+
+    m_engine.reset();
+    m_player = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::OfflineRender, m_bank);
+    m_engine = std::make_unique<PlaybackEngine>(m_player.get(), nullptr, m_instruments.get());
+    m_clock = installClock(*m_engine);
+    m_song->tracks.append(melodyTrack({{60, 0, 1}}, QStringLiteral("gm_piano")));
+    m_engine->setProject(m_song.get());
+    QSignalSpy ready(m_player.get(), &SoundfontPlayer::gmBankReady);
+    QVERIFY(m_player->isLoading());
+
+    for (const QString& step : steps.split(QLatin1Char(','))) {
+        if (step.startsWith(QLatin1String("play ")))
+            m_engine->play(step.mid(5).toDouble());
+        else if (step == QLatin1String("stop"))
+            m_engine->stop();
+        else if (step == QLatin1String("pause"))
+            m_engine->pause();
+        else if (step == QLatin1String("chord"))
+            m_engine->previewChord({69}, 80);
+        else if (step == QLatin1String("key"))
+            m_engine->previewNoteOn(69, QStringLiteral("gm_bajo"), 100);
+        else if (step == QLatin1String("key off"))
+            m_engine->previewNoteOff(69);
+        else if (step == QLatin1String("stop preview"))
+            m_engine->stopPreview();
+        else
+            QFAIL(qPrintable(step));
+        QVERIFY(!m_engine->isPlaying());
+    }
+
+    QVERIFY(ready.wait());
+    QCOMPARE(m_engine->isPlaying(), playing);
+    QCOMPARE(m_engine->playheadBeat(), playhead);
+    // No tick has run, so only the preview channel can sound.
+    const double heard = enginefixture::soundingHz(*m_player);
+    if (soundingHz == 0)
+        QCOMPARE(heard, 0.0);
+    else
+        QVERIFY2(isNear(heard, soundingHz), qPrintable(QString::number(heard)));
 }
 
 int runPlaybackEngineTests(int argc, char** argv)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <unistd.h>
 
 using namespace audiofixtures;
@@ -89,8 +90,15 @@ private slots:
     void loadInstrumentBank_DamagedBank_RefusedAndGmStillSounds();
     void selectInstrumentBank_UnknownId_False();
     void renderFloat_WritesExactlyTheFramesAsked();
+    void backgroundLoad_InertUntilReady_ThenSounds();
+    void backgroundLoad_MissingOrRefusedBank_ReadyWithoutIt_data();
+    void backgroundLoad_MissingOrRefusedBank_ReadyWithoutIt();
+    void backgroundLoad_PlayerGoneBeforeReady_WaitsForTheWorker();
 
 private:
+    // "bad.sf2" holding `content`; with no content, a path where no file is.
+    QString badBank(const QByteArray& content);
+
     QTemporaryDir m_dir;
     QString m_gmBank;
 };
@@ -99,6 +107,17 @@ void SoundfontPlayerTest::init()
 {
     QVERIFY(m_dir.isValid());
     m_gmBank = writeBank(m_dir.path(), QStringLiteral("gm.sf2"), gmPresets());
+}
+
+QString SoundfontPlayerTest::badBank(const QByteArray& content)
+{
+    const QString path = m_dir.filePath(QStringLiteral("bad.sf2"));
+    if (!content.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
 }
 
 void SoundfontPlayerTest::realtime_NoSoundServer_ComesUpSilentAndQuiet()
@@ -150,12 +169,7 @@ void SoundfontPlayerTest::loadGmBank_MissingOrRefusedFile_FailsWithSignal_data()
 void SoundfontPlayerTest::loadGmBank_MissingOrRefusedFile_FailsWithSignal()
 {
     QFETCH(QByteArray, content);
-    const QString path = m_dir.filePath(QStringLiteral("bad.sf2"));
-    if (!content.isEmpty()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    const QString path = badBank(content);
     SoundfontPlayer player(SoundfontPlayer::Mode::OfflineRender);
     QSignalSpy failed(&player, &SoundfontPlayer::bankLoadFailed);
     QVERIFY(!player.loadGmBank(path));
@@ -426,6 +440,68 @@ void SoundfontPlayerTest::renderFloat_WritesExactlyTheFramesAsked()
     buffer.resize(kFrames * 2);
     QVERIFY(rms(buffer, 0) > 0.01);
     QVERIFY(rms(buffer, 1) < rms(buffer, 0) * 1e-3);
+}
+
+void SoundfontPlayerTest::backgroundLoad_InertUntilReady_ThenSounds()
+{
+    SoundfontPlayer player(SoundfontPlayer::Mode::OfflineRender, m_gmBank);
+    QSignalSpy ready(&player, &SoundfontPlayer::gmBankReady);
+    QSignalSpy failed(&player, &SoundfontPlayer::bankLoadFailed);
+    // Until the worker hands the synth over, nothing reaches it, even if it is already made.
+    QVERIFY(player.isLoading());
+    QVERIFY(!player.hasSynth());
+    player.selectGmProgram(0, 0);
+    player.noteOn(0, kKey, 100);
+    QVERIFY(!player.renderFloat(QVector<float>(64).data(), 32));
+
+    QVERIFY(ready.wait());
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(ready.at(0).at(0).toBool(), true);
+    QCOMPARE(failed.count(), 0);
+    QVERIFY(!player.isLoading());
+    QVERIFY(player.hasSynth());
+    QVERIFY(!player.hasAudioDriver());
+    // The note struck while loading was never played; one struck now sounds.
+    QVERIFY(isSilent(render(player, 1024)));
+    player.selectGmProgram(0, 0);
+    player.noteOn(0, kKey, 100);
+    QVERIFY(!isSilent(settled(player)));
+}
+
+void SoundfontPlayerTest::backgroundLoad_MissingOrRefusedBank_ReadyWithoutIt_data()
+{
+    loadGmBank_MissingOrRefusedFile_FailsWithSignal_data();
+}
+
+void SoundfontPlayerTest::backgroundLoad_MissingOrRefusedBank_ReadyWithoutIt()
+{
+    QFETCH(QByteArray, content);
+    const QString path = badBank(content);
+    SoundfontPlayer player(SoundfontPlayer::Mode::OfflineRender, path);
+    QSignalSpy ready(&player, &SoundfontPlayer::gmBankReady);
+    QSignalSpy failed(&player, &SoundfontPlayer::bankLoadFailed);
+    QVERIFY(ready.wait());
+    QCOMPARE(ready.at(0).at(0).toBool(), false);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), path);
+    // The synth is there, without the bank: GM notes stay silent, a later load still works.
+    QVERIFY(player.hasSynth());
+    player.selectGmProgram(0, 0);
+    player.noteOn(0, kKey, 100);
+    QVERIFY(isSilent(settled(player)));
+    QVERIFY(player.loadGmBank(m_gmBank));
+}
+
+void SoundfontPlayerTest::backgroundLoad_PlayerGoneBeforeReady_WaitsForTheWorker()
+{
+    // Closing the editor while the bank loads: the worker finishes on a synth nobody will
+    // use, and it is freed with the player (ASan and LSan see both runs).
+    for (SoundfontPlayer::Mode mode : {SoundfontPlayer::Mode::OfflineRender, SoundfontPlayer::Mode::Realtime}) {
+        auto player = std::make_unique<SoundfontPlayer>(mode, m_gmBank);
+        player.reset();
+    }
+    // Nothing the worker posted reaches a player that is gone.
+    QCoreApplication::sendPostedEvents();
 }
 
 int runSoundfontPlayerTests(int argc, char** argv)
