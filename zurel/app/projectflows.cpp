@@ -289,6 +289,10 @@ bool ProjectFlows::confirmDiscardChanges()
         return true;
     commitPendingEdits();
     if (m_session->isSaved()) {
+        // Nothing changed since it was opened or written: the file stays as it is, also one
+        // that did not read cleanly (a large song is not rewritten for nothing either).
+        if (!m_session->isModified())
+            return true;
         // Saved songs are written without a question; only a failed write is asked about,
         // and a song that lost its file's tracks, before the file is written over.
         if (m_tracksLostOnRead) {

@@ -37,8 +37,9 @@ public:
     // beside it first; one whose tracks were lost is written over only when the user says so.
     bool saveCurrentProject();
     bool projectHasContent() const;
-    // True when the caller may drop the current song. A saved song is written first;
-    // when that fails, or an unsaved song has content, the user is asked.
+    // True when the caller may drop the current song. A saved song changed since it was
+    // opened or written is written first; when that fails, or an unsaved song has content,
+    // the user is asked.
     bool confirmDiscardChanges();
     // After the first successful save: the takes and imports the clips name were written
     // to the projects root; they move into the song's folder.

@@ -16,6 +16,7 @@
 #include "testsupport/testselect.h"
 
 #include <QDialog>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -152,6 +153,8 @@ private slots:
     void open_saysWhatWasReplaced_firstSaveKeepsTheFile();
     void firstSave_keepsTheFile_whateverSavesIt_data();
     void firstSave_keepsTheFile_whateverSavesIt();
+    void unchanged_leavingWritesNothing_data();
+    void unchanged_leavingWritesNothing();
     void lostTracks_writtenOverOnlyWhenThePupilSaysSo_data();
     void lostTracks_writtenOverOnlyWhenThePupilSaysSo();
     void keptCopyRefused_savesNothing();
@@ -250,6 +253,7 @@ void DamagedSongTest::open_saysWhatWasReplaced_firstSaveKeepsTheFile()
     QVERIFY(!testsupport::modalShownDuring([&] { QVERIFY(pressCtrl(*window, Qt::Key_S)); }));
     QCOMPARE(storedObject(*window).value("bpm").toInt(), 100);
     window->project->bpm = 110;
+    window->snapshotAndRefresh();
     QVERIFY(!testsupport::modalShownDuring([&] { QVERIFY(window->close()); }));
     QCOMPARE(storedObject(*window).value("bpm").toInt(), 110);
     if (replaced.isEmpty())
@@ -282,8 +286,10 @@ void DamagedSongTest::firstSave_keepsTheFile_whateverSavesIt()
     openAnswering(*window, &log);
     QCOMPARE(log.size(), 1);
 
-    // When something saves it for the first time
+    // When something saves it for the first time (leaving it saves only a changed song)
     log.clear();
+    window->project->tracks[0].name = QStringLiteral("Melodía cambiada");
+    window->snapshotAndRefresh();
     if (how == "ctrl+s") {
         QVERIFY(pressCtrl(*window, Qt::Key_S));
     } else if (how == "ribbon") {
@@ -314,6 +320,67 @@ void DamagedSongTest::firstSave_keepsTheFile_whateverSavesIt()
     const QJsonObject stored = storedObject(*window);
     QCOMPARE(stored.value("bpm").toInt(), 120);
     QCOMPARE(stored.value("name").toString(), QStringLiteral("Zamba"));
+}
+
+void DamagedSongTest::unchanged_leavingWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("how");
+    for (const char* how : {"close", "new", "open"}) {
+        QTest::newRow(qPrintable(QStringLiteral("damaged, %1").arg(QLatin1String(how))))
+            << kTextNumbers << QString::fromLatin1(how);
+        QTest::newRow(qPrintable(QStringLiteral("tracks lost, %1").arg(QLatin1String(how))))
+            << kTracksText << QString::fromLatin1(how);
+        QTest::newRow(qPrintable(QStringLiteral("clean, %1").arg(QLatin1String(how))))
+            << cleanSong() << QString::fromLatin1(how);
+    }
+}
+
+// Opened and left without a change: the file is not written at all, damaged or not, and no
+// question is asked about a file that stays as it was.
+void DamagedSongTest::unchanged_leavingWritesNothing()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, how);
+    const auto window = windowWithStored(file);
+    QVERIFY(window);
+    Project other;
+    other.name = QStringLiteral("Otra");
+    QVERIFY(window->storage->saveProject(QStringLiteral("otra"), other));
+    const QDateTime written = QDateTime::currentDateTimeUtc().addDays(-3);
+    {
+        QFile stored(fileOf(*window));
+        QVERIFY(stored.open(QIODevice::ReadWrite));
+        QVERIFY(stored.setFileTime(written, QFileDevice::FileModificationTime));
+    }
+    BoxLog log;
+    if (file == cleanSong())
+        window->openProjectById(kId); // nothing to report
+    else
+        openAnswering(*window, &log);
+    log.clear();
+
+    if (how == "close") {
+        QVERIFY(!testsupport::modalShownDuring([&] { QVERIFY(window->close()); }));
+    } else if (how == "new") {
+        cancelAnyDialog(&log);
+        QVERIFY(pressCtrl(*window, Qt::Key_N));
+        QCOMPARE(log, QStringList{QStringLiteral("Nuevo proyecto")});
+    } else {
+        testsupport::whenModalShown([](QWidget* shown) {
+            auto* list = shown->findChild<QListWidget*>();
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->data(Qt::UserRole).toString() == QStringLiteral("otra"))
+                    list->setCurrentRow(row);
+            shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+        });
+        QVERIFY(pressCtrl(*window, Qt::Key_O));
+        QCOMPARE(window->currentProjectId, QStringLiteral("otra"));
+    }
+
+    QCOMPARE(readBytes(fileOf(*window)), file);
+    QCOMPARE(QFileInfo(fileOf(*window)).lastModified().toUTC(), written);
+    QVERIFY(!QFileInfo::exists(originalOf(*window)));
 }
 
 void DamagedSongTest::lostTracks_writtenOverOnlyWhenThePupilSaysSo_data()

@@ -37,8 +37,10 @@ const QString kUnsavedQuestion = QStringLiteral("Obra sin guardar|«%1» todaví
 const QString kNamePrompt = QStringLiteral("Guardar obra|¿Cómo se llama esta obra?");
 const QString kSaveFailed = QStringLiteral("Guardar|No pude guardar la obra.");
 
-void addNote(Project* song)
+// The pupil adds a note: an edit step of the window, as the piano roll makes it.
+void addNote(MainWindow* window)
 {
+    Project* song = window->project;
     MelodyBlock block;
     block.durationBeats = 4;
     NoteEvent note;
@@ -47,6 +49,7 @@ void addNote(Project* song)
     note.velocity = 90;
     block.notes.append(note);
     song->tracks[0].melodyBlocks.append(block);
+    window->snapshotAndRefresh();
 }
 
 // Stores a song directly, as an earlier session would have.
@@ -251,7 +254,7 @@ void ProjectCommandsTest::firstSave()
     QFETCH(QString, id);
     QFETCH(QString, name);
     const auto window = makeWindow();
-    addNote(window->project);
+    addNote(window.get());
     BoxLog log;
     answerPrompt(typed, cancel, &log);
     QCOMPARE(window->saveCurrentProject(), !id.isEmpty());
@@ -287,7 +290,7 @@ void ProjectCommandsTest::close_unsavedWithContent()
     QFETCH(bool, closes);
     const auto window = makeWindow();
     window->show();
-    addNote(window->project);
+    addNote(window.get());
     BoxLog log;
     answerBox(QMessageBox::StandardButton(answer), &log, [&] {
         if (answer == QMessageBox::Save)
@@ -314,12 +317,25 @@ void ProjectCommandsTest::close_withoutContentOrSaved_closesAtOnce()
         QVERIFY(window->close());
     }
     {
-        // Saved: written again without a question, even unchanged
+        // Saved and unchanged since: nothing written, no question
         const auto window = makeWindow();
         window->createProject(QStringLiteral("Guardada"), TimeSignature(), KeySignature(), 120);
         const QString file = window->storage->projectFolder(window->currentProjectId)
                              + QStringLiteral("/project.json");
         QVERIFY(QFile::remove(file));
+        window->show();
+        cancelAnyDialog(&log);
+        QVERIFY(window->close());
+        QVERIFY(!QFileInfo::exists(file));
+    }
+    {
+        // Saved and changed since: written without a question
+        const auto window = makeWindow();
+        window->createProject(QStringLiteral("Cambiada"), TimeSignature(), KeySignature(), 120);
+        const QString file = window->storage->projectFolder(window->currentProjectId)
+                             + QStringLiteral("/project.json");
+        QVERIFY(QFile::remove(file));
+        addNote(window.get());
         window->show();
         cancelAnyDialog(&log);
         QVERIFY(window->close());
@@ -382,7 +398,7 @@ void ProjectCommandsTest::close_failedSave_asksInsteadOfLosingTheWork()
     const auto window = makeWindow();
     window->createProject(QStringLiteral("Frágil"), TimeSignature(), KeySignature(), 120);
     const QString id = window->currentProjectId;
-    addNote(window->project);
+    addNote(window.get());
     window->show();
     blockFolder(window->storage, id);
 
@@ -415,7 +431,7 @@ void ProjectCommandsTest::newAndOpen_savedSongEdits_savedFirst()
     storeSong(window->storage, QStringLiteral("otra"), QStringLiteral("Otra"));
     window->createProject(QStringLiteral("Editada"), TimeSignature(), KeySignature(), 120);
     const QString id = window->currentProjectId;
-    addNote(window->project);
+    addNote(window.get());
 
     // When "Obra nueva…" is cancelled in its dialog
     BoxLog log;
@@ -426,7 +442,7 @@ void ProjectCommandsTest::newAndOpen_savedSongEdits_savedFirst()
     QCOMPARE(noteCount(*stored), 1);
 
     // And another note, then the open dialog opens the other song
-    addNote(window->project);
+    addNote(window.get());
     withOpenDialog([](QDialog*, QListWidget* list, QDialogButtonBox* buttons) {
         for (int row = 0; row < list->count(); ++row)
             if (list->item(row)->data(Qt::UserRole).toString() == QStringLiteral("otra"))
@@ -446,7 +462,7 @@ void ProjectCommandsTest::newAndOpen_savedSongFailedSave_asks()
     const auto window = makeWindow();
     window->createProject(QStringLiteral("Sin lugar"), TimeSignature(), KeySignature(), 120);
     const QString id = window->currentProjectId;
-    addNote(window->project);
+    addNote(window.get());
     blockFolder(window->storage, id);
 
     // Cancel keeps the song
@@ -470,7 +486,7 @@ void ProjectCommandsTest::newAndOpen_savedSongFailedSave_asks()
 void ProjectCommandsTest::openDialog_emptyStore_explainsAndAsksNothingElse()
 {
     const auto window = makeWindow();
-    addNote(window->project); // content that would otherwise raise the question
+    addNote(window.get()); // content that would otherwise raise the question
     BoxLog log;
     answerBox(QMessageBox::Ok, &log, [&] { cancelAnyDialog(&log); });
     window->openProjectDialog();
@@ -696,7 +712,7 @@ void ProjectCommandsTest::openProject_badIds_warnAndKeepTheSong()
     QVERIFY(window->storage->saveProject(QStringLiteral("fuera"), outside));
     QVERIFY(QDir().rename(window->storage->projectFolder(QStringLiteral("fuera")),
                           window->storage->projectFolder(QString()) + QStringLiteral("../fuera")));
-    addNote(window->project);
+    addNote(window.get());
     window->project->bpm = 90;
     window->snapshotAndRefresh();
     const Project* song = window->project;
