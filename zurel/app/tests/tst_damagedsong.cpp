@@ -124,6 +124,44 @@ int firstPitch(const Project& song)
     return true;
 }
 
+// A second stored song, "otra", for the open dialog to offer.
+bool storeOtherSong(MainWindow& window)
+{
+    Project other;
+    other.name = QStringLiteral("Otra");
+    return window.storage->saveProject(QStringLiteral("otra"), other);
+}
+
+// What the pupil does with the song: "ctrl+s", the "ribbon"'s Guardar, "close" the window,
+// "new" (its dialog cancelled) or "open" the other song.
+void saveOrLeave(MainWindow& window, const QString& how, BoxLog* log)
+{
+    if (how == "ctrl+s") {
+        QVERIFY(pressCtrl(window, Qt::Key_S));
+    } else if (how == "ribbon") {
+        clickCard(window, QStringLiteral("Guardar"));
+    } else if (how == "close") {
+        QVERIFY(!testsupport::modalShownDuring([&] { QVERIFY(window.close()); }));
+    } else if (how == "new") {
+        cancelAnyDialog(log);
+        QVERIFY(pressCtrl(window, Qt::Key_N));
+        QCOMPARE(*log, QStringList{QStringLiteral("Nuevo proyecto")});
+    } else {
+        bool chosen = false;
+        testsupport::whenModalShown([&chosen](QWidget* shown) {
+            auto* list = shown->findChild<QListWidget*>();
+            for (int row = 0; row < list->count(); ++row)
+                if (list->item(row)->data(Qt::UserRole).toString() == QStringLiteral("otra"))
+                    list->setCurrentRow(row);
+            chosen = true;
+            shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+        });
+        QVERIFY(pressCtrl(window, Qt::Key_O));
+        QVERIFY(chosen);
+        QCOMPARE(window.currentProjectId, QStringLiteral("otra"));
+    }
+}
+
 // Saves the screen with the box shown as `name` once it is on screen and painted, notes
 // whether the whole box lies on the screen, and answers it with `button`.
 void shootBox(const QString& name, QMessageBox::StandardButton button, bool* shot, bool* onScreen)
@@ -279,9 +317,7 @@ void DamagedSongTest::firstSave_keepsTheFile_whateverSavesIt()
     // Given the pupil's damaged song open, and another stored song
     const auto window = windowWithStored(kTextNumbers);
     QVERIFY(window);
-    Project other;
-    other.name = QStringLiteral("Otra");
-    QVERIFY(window->storage->saveProject(QStringLiteral("otra"), other));
+    QVERIFY(storeOtherSong(*window));
     BoxLog log;
     openAnswering(*window, &log);
     QCOMPARE(log.size(), 1);
@@ -290,30 +326,9 @@ void DamagedSongTest::firstSave_keepsTheFile_whateverSavesIt()
     log.clear();
     window->project->tracks[0].name = QStringLiteral("Melodía cambiada");
     window->snapshotAndRefresh();
-    if (how == "ctrl+s") {
-        QVERIFY(pressCtrl(*window, Qt::Key_S));
-    } else if (how == "ribbon") {
-        clickCard(*window, QStringLiteral("Guardar"));
-    } else if (how == "close") {
-        QVERIFY(window->close());
-    } else if (how == "new") {
-        cancelAnyDialog(&log);
-        QVERIFY(pressCtrl(*window, Qt::Key_N));
-        QCOMPARE(log, QStringList{QStringLiteral("Nuevo proyecto")});
-    } else {
-        bool chosen = false;
-        testsupport::whenModalShown([&chosen](QWidget* shown) {
-            auto* list = shown->findChild<QListWidget*>();
-            for (int row = 0; row < list->count(); ++row)
-                if (list->item(row)->data(Qt::UserRole).toString() == QStringLiteral("otra"))
-                    list->setCurrentRow(row);
-            chosen = true;
-            shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
-        });
-        QVERIFY(pressCtrl(*window, Qt::Key_O));
-        QVERIFY(chosen);
-        QCOMPARE(window->currentProjectId, QStringLiteral("otra"));
-    }
+    saveOrLeave(*window, how, &log);
+    if (QTest::currentTestFailed())
+        return;
 
     // Then the file as it was is kept, and the song's file holds what the editor showed
     QCOMPARE(readBytes(originalOf(*window)), kTextNumbers);
@@ -344,9 +359,7 @@ void DamagedSongTest::unchanged_leavingWritesNothing()
     QFETCH(QString, how);
     const auto window = windowWithStored(file);
     QVERIFY(window);
-    Project other;
-    other.name = QStringLiteral("Otra");
-    QVERIFY(window->storage->saveProject(QStringLiteral("otra"), other));
+    QVERIFY(storeOtherSong(*window));
     const QDateTime written = QDateTime::currentDateTimeUtc().addDays(-3);
     {
         QFile stored(fileOf(*window));
@@ -359,24 +372,9 @@ void DamagedSongTest::unchanged_leavingWritesNothing()
     else
         openAnswering(*window, &log);
     log.clear();
-
-    if (how == "close") {
-        QVERIFY(!testsupport::modalShownDuring([&] { QVERIFY(window->close()); }));
-    } else if (how == "new") {
-        cancelAnyDialog(&log);
-        QVERIFY(pressCtrl(*window, Qt::Key_N));
-        QCOMPARE(log, QStringList{QStringLiteral("Nuevo proyecto")});
-    } else {
-        testsupport::whenModalShown([](QWidget* shown) {
-            auto* list = shown->findChild<QListWidget*>();
-            for (int row = 0; row < list->count(); ++row)
-                if (list->item(row)->data(Qt::UserRole).toString() == QStringLiteral("otra"))
-                    list->setCurrentRow(row);
-            shown->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
-        });
-        QVERIFY(pressCtrl(*window, Qt::Key_O));
-        QCOMPARE(window->currentProjectId, QStringLiteral("otra"));
-    }
+    saveOrLeave(*window, how, &log);
+    if (QTest::currentTestFailed())
+        return;
 
     QCOMPARE(readBytes(fileOf(*window)), file);
     QCOMPARE(QFileInfo(fileOf(*window)).lastModified().toUTC(), written);
