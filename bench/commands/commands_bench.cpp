@@ -7,6 +7,8 @@
 #include "bench/timing/timing.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/audio/playbackengine.h"
+#include "zurel/audio/playbackschedule.h"
+#include "zurel/audio/songrender/songrender.h"
 #include "zurel/app/projectstorageprovider.h"
 #include "zurel/model/project.h"
 #include "zurel/model/undostack.h"
@@ -32,6 +34,7 @@ namespace {
 
 constexpr int kTracks = 13;
 constexpr int kRuns = 21;
+constexpr int kTickMsecs = 8; // the playback timer's interval
 
 // Blocks of `notesPerBlock` sixteenths, one after the other, with a loop per 8 bars.
 void fillSong(Project& song, int notesPerTrack, int notesPerBlock)
@@ -171,6 +174,31 @@ void measureWindow(int notesPerTrack)
     window.engine->play(0);
     const bool playing = window.engine->isPlaying();
     const double playingMs = medianMs(placeLoop);
+    // Where the playing step's extra time goes: the engine's part of the step, then the
+    // whole song render and its sort into a schedule, which a full rebuild pays each time.
+    const auto refresh = [&] {
+        window.engine->refreshChannels();
+        window.engine->rescheduleIfPlaying();
+    };
+    const double unchangedMs = medianMs(refresh);
+    Track& bass = window.project->tracks.last();
+    const double refreshMs = benchtiming::measure(kRuns, [&](int) { refresh(); }, [&] {
+        LoopBlock loop = bassLoop();
+        loop.startBeat = 0;
+        bass.loopBlocks.append(loop);
+    }).median;
+    const int rendered = window.engine->renderedTrackCount();
+    // A start renders every track: against the song's schedule built whole.
+    const double startMs = medianMs([&] { window.engine->play(0); });
+    const double buildMs = medianMs(
+        [&] { PlaybackSchedule::build(window.project, window.loops, {}); });
+    RenderedSong whole;
+    SongRenderOptions liveOptions;
+    liveOptions.preview = true;
+    const double renderMs = medianMs([&] {
+        whole = songrender::render(*window.project, window.loops, nullptr, liveOptions);
+    });
+    const double sortMs = medianMs([&] { PlaybackSchedule::fromSong(whole); });
     window.engine->stop();
 
     Project& live = *window.project;
@@ -189,6 +217,12 @@ void measureWindow(int notesPerTrack)
                 kTracks, notesPerTrack, stoppedMs, stoppedPaintMs, playingMs,
                 playing ? "" : " (the engine did not start: no synthesiser)", snapshotMs, memory.oneMiB,
                 memory.hundredMiB, memory.hundredMiB / memory.oneMiB);
+    std::printf("  while playing, the engine's refresh: after a loop placed %6.2f ms (%d track"
+                " rendered again; target <= %d, one tick of the playback timer), with nothing"
+                " changed %6.2f ms; a full rebuild's render %6.2f ms and sort %6.2f ms of %lld"
+                " events | a start %6.2f ms, the schedule built whole %6.2f ms\n",
+                refreshMs, rendered, kTickMsecs, unchangedMs, renderMs, sortMs,
+                qlonglong(whole.events.size()), startMs, buildMs);
 }
 
 } // namespace
