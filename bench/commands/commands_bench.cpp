@@ -188,6 +188,12 @@ void measureWindow(int notesPerTrack)
         bass.loopBlocks.append(loop);
     }).median;
     const int rendered = window.engine->renderedTrackCount();
+    // A chord changes what every loop plays: every track is rendered again.
+    HarmonyDegreeEvent& chord = window.project->harmonyTrack.blocks.first().events.first();
+    const double chordMs = benchtiming::measure(kRuns, [&](int) { refresh(); }, [&] {
+        chord.degree = chord.degree % 7 + 1;
+    }).median;
+    const int chordRendered = window.engine->renderedTrackCount();
     // A start renders every track: against the song's schedule built whole.
     const double startMs = medianMs([&] { window.engine->play(0); });
     const double buildMs = medianMs(
@@ -219,9 +225,9 @@ void measureWindow(int notesPerTrack)
                 memory.hundredMiB, memory.hundredMiB / memory.oneMiB);
     std::printf("  while playing, the engine's refresh: after a loop placed %6.2f ms (%d track"
                 " rendered again; target <= %d, one tick of the playback timer), with nothing"
-                " changed %6.2f ms; a full rebuild's render %6.2f ms and sort %6.2f ms of %lld"
+                " changed %6.2f ms, after a chord changed %6.2f ms (%d tracks); a full rebuild's render %6.2f ms and sort %6.2f ms of %lld"
                 " events | a start %6.2f ms, the schedule built whole %6.2f ms\n",
-                refreshMs, rendered, kTickMsecs, unchangedMs, renderMs, sortMs,
+                refreshMs, rendered, kTickMsecs, unchangedMs, chordMs, chordRendered, renderMs, sortMs,
                 qlonglong(whole.events.size()), startMs, buildMs);
 }
 

@@ -5,6 +5,8 @@
 
 #include "zurel/model/project.h"
 
+#include <QtConcurrentMap>
+
 #include <algorithm>
 #include <iterator>
 
@@ -17,6 +19,27 @@ bool sameContent(const Track& a, const Track& b)
            && a.isAccompaniment == b.isAccompaniment && a.layerId == b.layerId
            && a.humanize == b.humanize && a.melodyBlocks == b.melodyBlocks
            && a.loopBlocks == b.loopBlocks;
+}
+
+// Copies that share no data with the song: an editor writing through a reference it took
+// before the copy would otherwise change the copy too, and the change would go unseen.
+Track ownCopy(const Track& track)
+{
+    Track copy = track;
+    copy.melodyBlocks.detach();
+    for (MelodyBlock& block : copy.melodyBlocks)
+        block.notes.detach();
+    copy.loopBlocks.detach();
+    return copy;
+}
+
+QList<HarmonyBlock> ownCopy(const QList<HarmonyBlock>& blocks)
+{
+    QList<HarmonyBlock> copy = blocks;
+    copy.detach();
+    for (HarmonyBlock& block : copy)
+        block.events.detach();
+    return copy;
 }
 
 // The song's tempo, meter, key and chords with no note content: a part rendered from it
@@ -142,6 +165,27 @@ void LiveSchedule::forget()
     m_events.clear();
 }
 
+void LiveSchedule::renderTracks(const Project& song, const LoopLibrary* loops,
+                                const QList<int>& indices)
+{
+    // Taken here: the workers must not detach the list.
+    TrackPart* parts = m_tracks.data();
+    const auto renderOne = [&song, loops, parts](int index) {
+        PlaybackSchedule rendered = renderTrack(song, index, loops);
+        TrackPart& part = parts[index];
+        part.source = ownCopy(song.tracks.at(index));
+        part.kept = true;
+        part.events = std::move(rendered.events);
+        part.endBeat = rendered.endBeat;
+    };
+    // Each track renders from data nothing writes meanwhile, into a part of its own; after
+    // a tempo, meter, key or chord change every track does, so they share the cores.
+    if (indices.size() > 1)
+        QtConcurrent::blockingMap(indices, renderOne);
+    else if (!indices.isEmpty())
+        renderOne(indices.first());
+}
+
 void LiveSchedule::refresh(const Project* project, const LoopLibrary* loops,
                            const PlaybackSchedule::Options& options, bool reuse)
 {
@@ -152,14 +196,16 @@ void LiveSchedule::refresh(const Project* project, const LoopLibrary* loops,
     if (!project)
         return;
 
-    SongInputs song{loops, project->bpm, project->timeSignature, project->keySignature,
-                    project->harmonyTrack.blocks};
-    const bool sameSong = reuse && m_hasSong && song.loops == m_song.loops
-                          && song.bpm == m_song.bpm && song.timeSignature == m_song.timeSignature
-                          && song.keySignature == m_song.keySignature
-                          && song.chords == m_song.chords;
-    m_song = std::move(song);
-    m_hasSong = true;
+    const bool sameSong = reuse && m_hasSong && loops == m_song.loops
+                          && project->bpm == m_song.bpm
+                          && project->timeSignature == m_song.timeSignature
+                          && project->keySignature == m_song.keySignature
+                          && project->harmonyTrack.blocks == m_song.chords;
+    if (!sameSong) {
+        m_song = SongInputs{loops, project->bpm, project->timeSignature, project->keySignature,
+                            ownCopy(project->harmonyTrack.blocks)};
+        m_hasSong = true;
+    }
 
     const int played = int(std::min<qsizetype>(project->tracks.size(),
                                                audioformat::kMaxNoteTracks));
@@ -168,8 +214,8 @@ void LiveSchedule::refresh(const Project* project, const LoopLibrary* loops,
     // The tracks already in the schedule that stay as they are keep their events there (a
     // player gives each track a channel of its own); the rest is merged in anew.
     quint32 keptChannels = 0;
-    QList<QList<ScheduledEvent>> parts;
-    parts.reserve(played + 2);
+    QList<int> added;      // tracks heard now that are not in the schedule
+    QList<int> unrendered; // those of them with nothing kept
     double notesEnd = 0;
     for (int i = 0; i < played; ++i) {
         const Track& track = project->tracks.at(i);
@@ -182,22 +228,24 @@ void LiveSchedule::refresh(const Project* project, const LoopLibrary* loops,
         if (!audibility.isHeard(track))
             continue;
         part.scheduled = true;
-        notesEnd = std::max(notesEnd, part.endBeat);
         if (wasScheduled) {
+            notesEnd = std::max(notesEnd, part.endBeat);
             if (!part.events.isEmpty())
                 keptChannels |= 1u << part.events.first().channel;
             continue;
         }
-        if (!part.kept) {
-            PlaybackSchedule rendered = renderTrack(*project, i, loops);
-            part.source = track;
-            part.kept = true;
-            part.events = std::move(rendered.events);
-            part.endBeat = rendered.endBeat;
-            ++m_renderedTracks;
-        }
-        parts.append(part.events);
-        notesEnd = std::max(notesEnd, part.endBeat);
+        added.append(i);
+        if (!part.kept)
+            unrendered.append(i);
+    }
+    renderTracks(*project, loops, unrendered);
+    m_renderedTracks = int(unrendered.size());
+
+    QList<QList<ScheduledEvent>> parts;
+    parts.reserve(added.size() + 2);
+    for (int i : added) {
+        parts.append(m_tracks.at(i).events);
+        notesEnd = std::max(notesEnd, m_tracks.at(i).endBeat);
     }
 
     if (audibility.areChordsHeard()) {

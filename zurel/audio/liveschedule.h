@@ -17,7 +17,9 @@ class Project;
 // again only what an edit changed. Each note track's events are kept with the fields they
 // came from; an update renders the tracks whose fields (anything but mute and solo) or
 // whose song-wide inputs (tempo, meter, key, chords, the loop library) changed, renders the
-// chords and the metronome anew (a few events a bar), and merges the parts.
+// chords and the metronome anew (a few events a bar), and merges the parts. Several tracks
+// to render are rendered side by side on the global thread pool; the call returns when all
+// are done. What is kept shares no data with the song.
 //
 // The events are those of PlaybackSchedule::build on the same song and options, in
 // ScheduledEvent::lessThanTotal order, so any mix of kept and new parts gives one list.
@@ -60,6 +62,8 @@ private:
 
     void refresh(const Project* project, const LoopLibrary* loops,
                  const PlaybackSchedule::Options& options, bool reuse);
+    // Renders the tracks at `indices` into their parts, side by side when several.
+    void renderTracks(const Project& song, const LoopLibrary* loops, const QList<int>& indices);
 
     QList<TrackPart> m_tracks; // by track index, the tracks a player sounds
     SongInputs m_song;

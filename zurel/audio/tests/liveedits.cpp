@@ -33,6 +33,13 @@ Track melody(const QList<NoteEvent>& notes, bool humanized)
 
 } // namespace
 
+StandardLoops::StandardLoops()
+    : library(dir.path(), nullptr)
+{
+    audiofixtures::writeStandardContent(dir.path());
+    library.reload();
+}
+
 void fillSong(Project& song)
 {
     using audiofixtures::note;

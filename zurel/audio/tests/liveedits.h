@@ -1,7 +1,10 @@
 #pragma once
 
+#include "zurel/content/looplibrary.h"
+
 #include <QList>
 #include <QMetaType>
+#include <QTemporaryDir>
 
 class Project;
 
@@ -24,6 +27,14 @@ enum class Edit {
     ChordsMuted,
     TrackRemoved, // track 0 removed: the later tracks move down a channel
     Undo,         // the song as it was before the row's first edit
+};
+
+// audiofixtures::writeStandardContent in a temporary folder, read.
+struct StandardLoops
+{
+    StandardLoops();
+    QTemporaryDir dir;
+    LoopLibrary library;
 };
 
 // Four tracks (a humanized melody, a pitched loop fitted to the chords, a drum loop and a

@@ -519,10 +519,8 @@ void PlaybackEngineTest::reschedule_AfterEdits_SoundsAsFreshStart()
     // Given two players of the same bank playing the same song with the metronome, tick by
     // tick on manual clocks: `live` is rescheduled after each edit, `fresh` starts again
     // from the same beat, rendering the edited song whole.
-    QTemporaryDir content;
-    audiofixtures::writeStandardContent(content.path());
-    LoopLibrary loops(content.path(), nullptr);
-    loops.reload();
+    liveedits::StandardLoops content;
+    LoopLibrary& loops = content.library;
     Project original;
     liveedits::fillSong(original);
     struct Run
@@ -592,10 +590,8 @@ void PlaybackEngineTest::reschedule_AfterEdits_SoundsAsFreshStart()
 void PlaybackEngineTest::reschedule_AfterLoopLibraryReload_RendersEveryHeardTrack()
 {
     // Given a song playing whose tracks were all rendered once.
-    QTemporaryDir content;
-    audiofixtures::writeStandardContent(content.path());
-    LoopLibrary loops(content.path(), nullptr);
-    loops.reload();
+    liveedits::StandardLoops content;
+    LoopLibrary& loops = content.library;
     PlaybackEngine engine(m_player.get(), &loops, m_instruments.get());
     installClock(engine);
     liveedits::fillSong(*m_song);

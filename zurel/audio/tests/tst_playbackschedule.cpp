@@ -96,6 +96,8 @@ private slots:
     void refreshChannels_AppliesPlan();
     void liveSchedule_UpdateAfterEdits_EqualsFreshBuild_data();
     void liveSchedule_UpdateAfterEdits_EqualsFreshBuild();
+    void liveSchedule_EditThroughEarlierReference_IsSeen_data();
+    void liveSchedule_EditThroughEarlierReference_IsSeen();
 };
 
 void PlaybackScheduleTest::build_NoProject_Empty()
@@ -394,10 +396,8 @@ void PlaybackScheduleTest::liveSchedule_UpdateAfterEdits_EqualsFreshBuild()
     QFETCH(QList<int>, rendered);
 
     // Given the song built once, with the metronome running to a loop end past the song.
-    QTemporaryDir dir;
-    writeStandardContent(dir.path());
-    LoopLibrary loops(dir.path(), nullptr);
-    loops.reload();
+    liveedits::StandardLoops content;
+    LoopLibrary& loops = content.library;
     Project original;
     liveedits::fillSong(original);
     Project song;
@@ -419,6 +419,39 @@ void PlaybackScheduleTest::liveSchedule_UpdateAfterEdits_EqualsFreshBuild()
         QCOMPARE(live.endBeat(), fresh.endBeat);
         QCOMPARE(live.renderedTrackCount(), rendered.at(step));
     }
+}
+
+void PlaybackScheduleTest::liveSchedule_EditThroughEarlierReference_IsSeen_data()
+{
+    QTest::addColumn<bool>("chord");
+    QTest::newRow("note") << false;
+    QTest::newRow("chord") << true;
+}
+
+void PlaybackScheduleTest::liveSchedule_EditThroughEarlierReference_IsSeen()
+{
+    QFETCH(bool, chord);
+
+    // Given an editor holding a note or a chord (which the bass loop follows) of the song
+    // from before a build.
+    liveedits::StandardLoops content;
+    LoopLibrary& loops = content.library;
+    Project song;
+    liveedits::fillSong(song);
+    NoteEvent& note = song.tracks[0].melodyBlocks[0].notes[0];
+    HarmonyDegreeEvent& degree = song.harmonyTrack.blocks[0].events[0];
+    LiveSchedule live;
+    live.build(&song, &loops, {});
+
+    // When it writes through it, the update sees the change.
+    if (chord)
+        degree.degree = degree.degree % 7 + 1;
+    else
+        note.pitch += 2;
+    live.update(&song, &loops, {});
+    PlaybackSchedule fresh = PlaybackSchedule::build(&song, &loops, {});
+    std::sort(fresh.events.begin(), fresh.events.end(), ScheduledEvent::lessThanTotal);
+    QCOMPARE(eventTexts(live.events()), eventTexts(fresh.events));
 }
 
 int runPlaybackScheduleTests(int argc, char** argv)
