@@ -3,7 +3,9 @@
 // after an undo, and the memory of one snapshot against that of 100 snapshots after
 // one-note edits. Then the real window (offscreen) with the song open and the views
 // bound: a loop placed at the playhead (its whole edit step, and with the repaint that
-// follows), stopped and playing, and the same snapshot and memory figures.
+// follows), stopped and playing, and the same snapshot and memory figures. While playing,
+// the engine's share of an edit (after a loop placed, with nothing changed, after a chord
+// changed) against the 8 ms tick, the whole render and sort a full rebuild pays, and a start.
 #include "bench/timing/timing.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/audio/playbackengine.h"

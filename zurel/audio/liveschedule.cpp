@@ -123,6 +123,8 @@ QList<ScheduledEvent> mergeParts(QList<QList<ScheduledEvent>> parts)
 QList<ScheduledEvent> mergeKept(const QList<ScheduledEvent>& kept, quint32 keptChannels,
                                 const QList<ScheduledEvent>& added)
 {
+    if (keptChannels == 0)
+        return added;
     QList<ScheduledEvent> merged;
     merged.reserve(kept.size() + added.size());
     const auto isKept = [keptChannels](const ScheduledEvent& e) {
