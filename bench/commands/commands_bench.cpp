@@ -3,12 +3,16 @@
 // after an undo, and the memory of one snapshot against that of 100 snapshots after
 // one-note edits. Then the real window (offscreen) with the song open and the views
 // bound: a loop placed at the playhead (its whole edit step, and with the repaint that
-// follows), stopped and playing, and the same snapshot and memory figures.
+// follows), stopped and playing, and the same snapshot and memory figures. While playing,
+// the engine's share of an edit (after a loop placed, with nothing changed, after a chord
+// changed) against the 8 ms tick, the whole render and sort a full rebuild pays, and a start.
 #include "bench/songs/largesong.h"
 #include "bench/timing/timing.h"
 #include "zurel/app/editorservices.h"
 #include "zurel/app/mainwindow.h"
 #include "zurel/audio/playbackengine.h"
+#include "zurel/audio/playbackschedule.h"
+#include "zurel/audio/songrender/songrender.h"
 #include "zurel/app/projectstorageprovider.h"
 #include "zurel/model/project.h"
 #include "zurel/model/undostack.h"
@@ -34,6 +38,7 @@ namespace {
 
 constexpr int kTracks = benchsongs::kLargeSongTracks;
 constexpr int kRuns = 21;
+constexpr int kTickMsecs = 8; // the playback timer's interval
 
 double medianMs(const std::function<void()>& work)
 {
@@ -143,6 +148,37 @@ void measureWindow(EditorServices& services, int notesPerTrack)
     window.engine->play(0);
     const bool playing = window.engine->isPlaying();
     const double playingMs = medianMs(placeLoop);
+    // Where the playing step's extra time goes: the engine's part of the step, then the
+    // whole song render and its sort into a schedule, which a full rebuild pays each time.
+    const auto refresh = [&] {
+        window.engine->refreshChannels();
+        window.engine->rescheduleIfPlaying();
+    };
+    const double unchangedMs = medianMs(refresh);
+    Track& bass = window.project->tracks.last();
+    const double refreshMs = benchtiming::measure(kRuns, [&](int) { refresh(); }, [&] {
+        LoopBlock loop = bassLoop();
+        loop.startBeat = 0;
+        bass.loopBlocks.append(loop);
+    }).median;
+    const int rendered = window.engine->renderedTrackCount();
+    // A chord changes what every loop plays: every track is rendered again.
+    HarmonyDegreeEvent& chord = window.project->harmonyTrack.blocks.first().events.first();
+    const double chordMs = benchtiming::measure(kRuns, [&](int) { refresh(); }, [&] {
+        chord.degree = chord.degree % 7 + 1;
+    }).median;
+    const int chordRendered = window.engine->renderedTrackCount();
+    // A start renders every track: against the song's schedule built whole.
+    const double startMs = medianMs([&] { window.engine->play(0); });
+    const double buildMs = medianMs(
+        [&] { PlaybackSchedule::build(window.project, window.loops, {}); });
+    RenderedSong whole;
+    SongRenderOptions liveOptions;
+    liveOptions.preview = true;
+    const double renderMs = medianMs([&] {
+        whole = songrender::render(*window.project, window.loops, nullptr, liveOptions);
+    });
+    const double sortMs = medianMs([&] { PlaybackSchedule::fromSong(whole); });
     window.engine->stop();
 
     Project& live = *window.project;
@@ -161,6 +197,12 @@ void measureWindow(EditorServices& services, int notesPerTrack)
                 kTracks, notesPerTrack, stoppedMs, stoppedPaintMs, playingMs,
                 playing ? "" : " (the engine did not start: no synthesiser)", snapshotMs, memory.oneMiB,
                 memory.hundredMiB, memory.hundredMiB / memory.oneMiB);
+    std::printf("  while playing, the engine's refresh: after a loop placed %6.2f ms (%d track"
+                " rendered again; target <= %d, one tick of the playback timer), with nothing"
+                " changed %6.2f ms, after a chord changed %6.2f ms (%d tracks); a full rebuild's render %6.2f ms and sort %6.2f ms of %lld"
+                " events | a start %6.2f ms, the schedule built whole %6.2f ms\n",
+                refreshMs, rendered, kTickMsecs, unchangedMs, chordMs, chordRendered, renderMs, sortMs,
+                qlonglong(whole.events.size()), startMs, buildMs);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "soundfontplayer.h"
 
 #include "zurel/content/loopcontent.h"
+#include "zurel/content/looplibrary.h"
 #include "zurel/model/project.h"
 
 #include <QAudioDevice>
@@ -47,6 +48,9 @@ PlaybackEngine::PlaybackEngine(SoundfontPlayer* player, LoopLibrary* loops,
     m_timer->setInterval(kTickMsecs);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &PlaybackEngine::onTick);
+    // Kept tracks may name loops that are gone or were not there yet.
+    if (m_loops)
+        connect(m_loops, &LoopLibrary::libraryChanged, this, [this] { m_schedule.forget(); });
     if (m_player)
         connect(m_player, &SoundfontPlayer::gmBankReady, this, &PlaybackEngine::onBankReady);
 }
@@ -113,15 +117,16 @@ void PlaybackEngine::refreshChannels()
     channelplan::refreshChannels(m_player, m_instruments, m_project);
 }
 
-void PlaybackEngine::buildSchedule()
+void PlaybackEngine::buildSchedule(bool reuse)
 {
     PlaybackSchedule::Options options;
     options.metronomeEnabled = m_metronomeEnabled;
     options.loopEnabled = m_loopEnabled;
     options.loopEndBeat = m_loopEnd;
-    PlaybackSchedule schedule = PlaybackSchedule::build(m_project, m_loops, options);
-    m_schedule = std::move(schedule.events);
-    m_scheduleEnd = schedule.endBeat;
+    if (reuse)
+        m_schedule.update(m_project, m_loops, options);
+    else
+        m_schedule.build(m_project, m_loops, options);
 }
 
 bool PlaybackEngine::canPlay() const
@@ -153,7 +158,7 @@ double PlaybackEngine::playheadBeat() const
 // Voice clips and blocks end the song too, not only the scheduled notes.
 double PlaybackEngine::songEndBeat() const
 {
-    return std::max(m_scheduleEnd, m_project ? m_project->endBeat() : 0.0);
+    return std::max(m_schedule.endBeat(), m_project ? m_project->endBeat() : 0.0);
 }
 
 int PlaybackEngine::cursorForBeat(double beat) const
@@ -162,8 +167,9 @@ int PlaybackEngine::cursorForBeat(double beat) const
     // bisection; a NaN beat compares false and gives the end, as a scan would.
     const double from = beat - kTolerance;
     const auto before = [from](const ScheduledEvent& e) { return !(e.beat >= from); };
-    const auto it = std::partition_point(m_schedule.cbegin(), m_schedule.cend(), before);
-    return int(it - m_schedule.cbegin());
+    const QList<ScheduledEvent>& events = m_schedule.events();
+    const auto it = std::partition_point(events.cbegin(), events.cend(), before);
+    return int(it - events.cbegin());
 }
 
 void PlaybackEngine::setProject(Project* project)
@@ -188,7 +194,7 @@ void PlaybackEngine::play(double fromBeat)
         m_player->allNotesOff(-1);
     if (!(fromBeat >= 0))
         fromBeat = m_playhead;
-    buildSchedule();
+    buildSchedule(false);
     refreshChannels();
     m_startBeat = fromBeat;
     m_cursor = cursorForBeat(fromBeat);
@@ -270,16 +276,18 @@ void PlaybackEngine::rescheduleIfPlaying()
         return;
     const double beat = currentBeat();
     m_player->allNotesOff(-1);
-    buildSchedule();
+    // Only the tracks the edit changed are rendered again.
+    buildSchedule(true);
     m_cursor = cursorForBeat(beat);
 }
 
 void PlaybackEngine::sendDueEvents(double beat)
 {
     const double due = beat + kTolerance;
-    const int count = int(m_schedule.size());
+    const QList<ScheduledEvent>& events = m_schedule.events();
+    const int count = int(events.size());
     while (m_cursor < count) {
-        const ScheduledEvent& e = m_schedule.at(m_cursor);
+        const ScheduledEvent& e = events.at(m_cursor);
         if (!(e.beat <= due))
             break;
         if (e.noteOn)
@@ -312,7 +320,7 @@ void PlaybackEngine::onTick()
 
     // Nothing is scheduled past the longest song played, whatever its blocks say.
     const bool pastLimit = !(beat < audioformat::maxSongBeats(m_project->bpm));
-    const bool pastEnd = !m_loopEnabled && m_cursor >= m_schedule.size()
+    const bool pastEnd = !m_loopEnabled && m_cursor >= m_schedule.events().size()
                          && beat > songEndBeat() + m_project->timeSignature.barLength();
     if (pastLimit || pastEnd)
         stop();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "liveschedule.h"
 #include "playbackclock.h"
 #include "scheduledevent.h"
 #include "voicemixcache.h"
@@ -80,8 +81,11 @@ public:
     double loopEndBeat() const { return m_loopEnd; }
     void setMetronomeEnabled(bool enabled);
     bool isMetronomeEnabled() const { return m_metronomeEnabled; }
-    // After a song edit: the schedule is rebuilt around the running clock and voices.
+    // After a song edit: the schedule is rebuilt around the running clock and voices,
+    // rendering again only the tracks the edit changed.
     void rescheduleIfPlaying();
+    // Note tracks rendered by the last start or reschedule.
+    int renderedTrackCount() const { return m_schedule.renderedTrackCount(); }
     // Index of the first event at or after the beat (less 1e-9); the count when none.
     int cursorForBeat(double beat) const;
 
@@ -117,7 +121,8 @@ private:
     bool waitingForBank() const;
     void onBankReady();
 
-    void buildSchedule();
+    // `reuse`: keep the tracks whose render inputs did not change.
+    void buildSchedule(bool reuse);
     bool canPlay() const;
     double currentBeat() const;
     double beatsPerSecond() const;
@@ -130,8 +135,7 @@ private:
     LoopLibrary* m_loops = nullptr;
     InstrumentLibrary* m_instruments = nullptr;
     Project* m_project = nullptr;
-    QList<ScheduledEvent> m_schedule;
-    double m_scheduleEnd = 0;
+    LiveSchedule m_schedule;
     int m_cursor = 0;
     QTimer* m_timer = nullptr;
     std::unique_ptr<PlaybackClock> m_clock;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 PlaybackSchedule PlaybackSchedule::build(const Project* project, const LoopLibrary* loops,
-                                         const Options& options)
+                                         const Options& options, LessThan lessThan)
 {
     if (!project)
         return {};
@@ -13,10 +13,10 @@ PlaybackSchedule PlaybackSchedule::build(const Project* project, const LoopLibra
     live.preview = true;
     live.metronome = options.metronomeEnabled;
     live.metronomeUntilBeat = options.loopEnabled ? options.loopEndBeat : 0;
-    return fromSong(songrender::render(*project, loops, nullptr, live));
+    return fromSong(songrender::render(*project, loops, nullptr, live), lessThan);
 }
 
-PlaybackSchedule PlaybackSchedule::fromSong(const RenderedSong& song)
+PlaybackSchedule PlaybackSchedule::fromSong(const RenderedSong& song, LessThan lessThan)
 {
     PlaybackSchedule schedule;
     schedule.endBeat = song.endBeat;
@@ -26,6 +26,6 @@ PlaybackSchedule PlaybackSchedule::fromSong(const RenderedSong& song)
             schedule.events.append({e.beat, e.kind == SongEvent::Kind::NoteOn, e.channel, e.key,
                                     e.velocity});
     }
-    std::sort(schedule.events.begin(), schedule.events.end(), ScheduledEvent::lessThan);
+    std::sort(schedule.events.begin(), schedule.events.end(), lessThan);
     return schedule;
 }

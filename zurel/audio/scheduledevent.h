@@ -17,4 +17,19 @@ struct ScheduledEvent
             return a.beat < b.beat;
         return !a.noteOn && b.noteOn;
     }
+
+    // lessThan, then by channel, key and velocity: the one order of a set of events however
+    // they come, so parts merged in it equal the same events sorted whole.
+    static bool lessThanTotal(const ScheduledEvent& a, const ScheduledEvent& b)
+    {
+        if (a.beat != b.beat)
+            return a.beat < b.beat;
+        if (a.noteOn != b.noteOn)
+            return !a.noteOn;
+        if (a.channel != b.channel)
+            return a.channel < b.channel;
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.velocity < b.velocity;
+    }
 };

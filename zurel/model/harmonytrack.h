@@ -11,6 +11,16 @@ struct HarmonyDegreeEvent
     ChordExtension extension = ChordExtension::Triad;
     double startBeat = 0;       // from the start of the bar
     double durationBeats = 1.0;
+
+    friend bool operator==(const HarmonyDegreeEvent& a, const HarmonyDegreeEvent& b)
+    {
+        return a.degree == b.degree && a.extension == b.extension && a.startBeat == b.startBeat
+               && a.durationBeats == b.durationBeats;
+    }
+    friend bool operator!=(const HarmonyDegreeEvent& a, const HarmonyDegreeEvent& b)
+    {
+        return !(a == b);
+    }
 };
 
 // The chords of one bar.
@@ -18,6 +28,12 @@ struct HarmonyBlock
 {
     int barIndex = 0;
     QList<HarmonyDegreeEvent> events;
+
+    friend bool operator==(const HarmonyBlock& a, const HarmonyBlock& b)
+    {
+        return a.barIndex == b.barIndex && a.events == b.events;
+    }
+    friend bool operator!=(const HarmonyBlock& a, const HarmonyBlock& b) { return !(a == b); }
 };
 
 // The chord track. Song beats are split into bar and local beat with barLength, the

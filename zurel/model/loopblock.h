@@ -13,4 +13,12 @@ struct LoopBlock
     QString layerId;
     LoopSection section = LoopSection::Normal;
     int variantIndex = 1;       // as numbered in the loop content
+
+    friend bool operator==(const LoopBlock& a, const LoopBlock& b)
+    {
+        return a.startBeat == b.startBeat && a.durationBeats == b.durationBeats
+               && a.rhythmId == b.rhythmId && a.layerId == b.layerId && a.section == b.section
+               && a.variantIndex == b.variantIndex;
+    }
+    friend bool operator!=(const LoopBlock& a, const LoopBlock& b) { return !(a == b); }
 };

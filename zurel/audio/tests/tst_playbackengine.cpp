@@ -1,11 +1,13 @@
 #include "audiofixtures.h"
 #include "enginefixture.h"
+#include "liveedits.h"
 #include "testsupport/testselect.h"
 
 #include "zurel/audio/playbackengine.h"
 #include "zurel/audio/soundfontplayer.h"
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/content/loopcontent.h"
+#include "zurel/content/looplibrary.h"
 #include "zurel/model/project.h"
 
 #include <QElapsedTimer>
@@ -18,6 +20,7 @@
 #include <memory>
 
 using namespace enginefixture;
+using liveedits::Edit;
 
 namespace {
 
@@ -53,6 +56,9 @@ private slots:
     void tempo_ChangeWhilePlaying_AppliesToWholeRun();
     void metronome_ToggleWhilePlaying_RestartsAtCurrentBeat();
     void reschedule_WhilePlaying_KeepsClockAndSoundsNewNotes();
+    void reschedule_AfterEdits_SoundsAsFreshStart_data();
+    void reschedule_AfterEdits_SoundsAsFreshStart();
+    void reschedule_AfterLoopLibraryReload_RendersEveryHeardTrack();
     void cursorForBeat_FirstEventNotBefore_data();
     void cursorForBeat_FirstEventNotBefore();
 
@@ -493,6 +499,116 @@ void PlaybackEngineTest::reschedule_WhilePlaying_KeepsClockAndSoundsNewNotes()
     tick(*m_engine);
     QVERIFY(isNear(soundingHz(*m_player), pianoHz(69)));
     m_engine->stop();
+}
+
+void PlaybackEngineTest::reschedule_AfterEdits_SoundsAsFreshStart_data()
+{
+    QTest::addColumn<QList<Edit>>("edits");
+
+    QTest::newRow("one track") << QList<Edit>{Edit::LoopPlaced};
+    QTest::newRow("tempo") << QList<Edit>{Edit::Tempo};
+    QTest::newRow("meter") << QList<Edit>{Edit::Meter};
+    QTest::newRow("chord") << QList<Edit>{Edit::Chord};
+    QTest::newRow("mute, unmute") << QList<Edit>{Edit::Mute, Edit::Unmute};
+    QTest::newRow("solo, edit under it, unsolo")
+        << QList<Edit>{Edit::Solo, Edit::MelodyNote, Edit::Unsolo};
+    QTest::newRow("one track, undo") << QList<Edit>{Edit::MelodyNote, Edit::Undo};
+}
+
+void PlaybackEngineTest::reschedule_AfterEdits_SoundsAsFreshStart()
+{
+    QFETCH(QList<Edit>, edits);
+
+    // Given two players of the same bank playing the same song with the metronome, tick by
+    // tick on manual clocks: `live` is rescheduled after each edit, `fresh` starts again
+    // from the same beat, rendering the edited song whole.
+    liveedits::StandardLoops content;
+    LoopLibrary& loops = content.library;
+    Project original;
+    liveedits::fillSong(original);
+    struct Run
+    {
+        SoundfontPlayer player{SoundfontPlayer::Mode::OfflineRender};
+        Project song;
+        std::unique_ptr<PlaybackEngine> engine;
+        ManualClock* clock = nullptr;
+        qint64 startNsecs = 0; // when its clock last restarted, on the live run's clock
+    };
+    Run live;
+    Run fresh;
+    for (Run* run : {&live, &fresh}) {
+        QVERIFY(run->player.loadGmBank(m_bank));
+        run->song.loadJson(original.toJson());
+        run->engine = std::make_unique<PlaybackEngine>(&run->player, &loops, m_instruments.get());
+        run->clock = installClock(*run->engine);
+        run->engine->setMetronomeEnabled(true);
+        run->engine->setProject(&run->song);
+        run->engine->play(0);
+    }
+
+    // A tick lands every 12.3 ms of the live clock, off the song's beat grid; both players
+    // then render the same block, which must come out the same to the sample. Edits come
+    // at beats 2.2, 5.2 and 8.2 (at 120 bpm).
+    constexpr qint64 kStepNsecs = 12300000;
+    qint64 now = 0;
+    const auto playFor = [&](double seconds) {
+        const qint64 until = now + qint64(seconds * 1e9);
+        while (now < until && live.engine->isPlaying()) {
+            now += kStepNsecs;
+            for (Run* run : {&live, &fresh}) {
+                run->clock->setSeconds((now - run->startNsecs) / 1e9);
+                tick(*run->engine);
+            }
+            QCOMPARE(fresh.engine->isPlaying(), live.engine->isPlaying());
+            const QVector<float> heard = audiofixtures::render(live.player, 256);
+            QVERIFY2(heard == audiofixtures::render(fresh.player, 256),
+                     qPrintable(QStringLiteral("differs at beat %1")
+                                    .arg(live.engine->playheadBeat())));
+        }
+    };
+
+    playFor(1.1);
+    if (QTest::currentTestFailed())
+        return;
+    for (Edit edit : edits) {
+        // When the song is edited while playing.
+        for (Run* run : {&live, &fresh})
+            liveedits::apply(run->song, edit, original);
+        live.engine->refreshChannels();
+        live.engine->rescheduleIfPlaying();
+        fresh.engine->refreshChannels();
+        fresh.engine->play(fresh.engine->playheadBeat());
+        fresh.startNsecs = now;
+        // Then the rest sounds as the fresh start does, to the end of the song.
+        playFor(1.5);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    playFor(30);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!live.engine->isPlaying());
+}
+
+void PlaybackEngineTest::reschedule_AfterLoopLibraryReload_RendersEveryHeardTrack()
+{
+    // Given a song playing whose tracks were all rendered once.
+    liveedits::StandardLoops content;
+    LoopLibrary& loops = content.library;
+    PlaybackEngine engine(m_player.get(), &loops, m_instruments.get());
+    installClock(engine);
+    liveedits::fillSong(*m_song);
+    engine.setProject(m_song.get());
+    engine.play(0);
+    QCOMPARE(engine.renderedTrackCount(), 4);
+    engine.rescheduleIfPlaying();
+    QCOMPARE(engine.renderedTrackCount(), 0);
+
+    // When the library reads its content again, kept tracks may name loops that changed.
+    loops.reload();
+    engine.rescheduleIfPlaying();
+    QCOMPARE(engine.renderedTrackCount(), 4);
+    engine.stop();
 }
 
 void PlaybackEngineTest::cursorForBeat_FirstEventNotBefore_data()

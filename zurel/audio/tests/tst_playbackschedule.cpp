@@ -1,7 +1,9 @@
 #include "audiofixtures.h"
+#include "liveedits.h"
 
 #include "zurel/audio/audioformat.h"
 #include "zurel/audio/channelplan.h"
+#include "zurel/audio/liveschedule.h"
 #include "zurel/audio/playbackschedule.h"
 #include "zurel/audio/soundfontplayer.h"
 #include "zurel/content/instrumentlibrary.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 
 using namespace audiofixtures;
+using liveedits::Edit;
 
 namespace {
 
@@ -54,6 +57,15 @@ QList<int> channelsOf(const PlaybackSchedule& schedule)
     return channels;
 }
 
+QStringList eventTexts(const QList<ScheduledEvent>& events)
+{
+    QStringList texts;
+    for (const ScheduledEvent& e : events)
+        texts.append(QString::asprintf("%.17g %s ch%d key%d vel%d", e.beat,
+                                       e.noteOn ? "on" : "off", e.channel, e.key, e.velocity));
+    return texts;
+}
+
 PlaybackSchedule::Options metronome(bool loop = false, double loopEnd = 0)
 {
     PlaybackSchedule::Options options;
@@ -82,6 +94,10 @@ private slots:
     void metronome_ClicksAndAccents();
     void metronome_ReachesLoopEndAndSongEnd_NotPastThirtyMinutes();
     void refreshChannels_AppliesPlan();
+    void liveSchedule_UpdateAfterEdits_EqualsFreshBuild_data();
+    void liveSchedule_UpdateAfterEdits_EqualsFreshBuild();
+    void liveSchedule_EditThroughEarlierReference_IsSeen_data();
+    void liveSchedule_EditThroughEarlierReference_IsSeen();
 };
 
 void PlaybackScheduleTest::build_NoProject_Empty()
@@ -346,6 +362,96 @@ void PlaybackScheduleTest::refreshChannels_AppliesPlan()
     player.selectGmProgram(0, 33);
     channelplan::refreshChannels(&player, &library, nullptr);
     QVERIFY(qAbs(frequency(sound(0), 0) - kBassHz) < kBassHz * 0.03);
+}
+
+void PlaybackScheduleTest::liveSchedule_UpdateAfterEdits_EqualsFreshBuild_data()
+{
+    QTest::addColumn<QList<Edit>>("edits");
+    // Note tracks rendered again by the update after each edit; the first build renders 4.
+    QTest::addColumn<QList<int>>("rendered");
+
+    QTest::newRow("melody note") << QList<Edit>{Edit::MelodyNote} << QList<int>{1};
+    QTest::newRow("loop placed") << QList<Edit>{Edit::LoopPlaced} << QList<int>{1};
+    QTest::newRow("song longer, metronome further") << QList<Edit>{Edit::SongLonger}
+                                                   << QList<int>{1};
+    QTest::newRow("tempo") << QList<Edit>{Edit::Tempo} << QList<int>{4};
+    QTest::newRow("meter") << QList<Edit>{Edit::Meter} << QList<int>{4};
+    QTest::newRow("key") << QList<Edit>{Edit::Key} << QList<int>{4};
+    QTest::newRow("chord") << QList<Edit>{Edit::Chord} << QList<int>{4};
+    QTest::newRow("mute, unmute") << QList<Edit>{Edit::Mute, Edit::Unmute} << QList<int>{0, 0};
+    QTest::newRow("solo") << QList<Edit>{Edit::Solo} << QList<int>{0};
+    // A track edited while silent is rendered once it is heard.
+    QTest::newRow("edit under solo, unsolo")
+        << QList<Edit>{Edit::Solo, Edit::MelodyNote, Edit::Unsolo} << QList<int>{0, 0, 1};
+    QTest::newRow("chords muted") << QList<Edit>{Edit::ChordsMuted} << QList<int>{0};
+    QTest::newRow("track removed") << QList<Edit>{Edit::TrackRemoved} << QList<int>{3};
+    QTest::newRow("melody note, undo") << QList<Edit>{Edit::MelodyNote, Edit::Undo}
+                                       << QList<int>{1, 1};
+    QTest::newRow("mute, undo") << QList<Edit>{Edit::Mute, Edit::Undo} << QList<int>{0, 0};
+}
+
+void PlaybackScheduleTest::liveSchedule_UpdateAfterEdits_EqualsFreshBuild()
+{
+    QFETCH(QList<Edit>, edits);
+    QFETCH(QList<int>, rendered);
+
+    // Given the song built once, with the metronome running to a loop end past the song.
+    liveedits::StandardLoops content;
+    LoopLibrary& loops = content.library;
+    Project original;
+    liveedits::fillSong(original);
+    Project song;
+    song.loadJson(original.toJson());
+    const PlaybackSchedule::Options options = metronome(true, 20);
+    LiveSchedule live;
+    live.build(&song, &loops, options);
+    QCOMPARE(live.renderedTrackCount(), 4);
+
+    for (int step = 0; step < edits.size(); ++step) {
+        // When the song is edited and the schedule updated.
+        liveedits::apply(song, edits.at(step), original);
+        live.update(&song, &loops, options);
+
+        // Then it holds exactly the events of a fresh build, having rendered only what changed.
+        PlaybackSchedule fresh = PlaybackSchedule::build(&song, &loops, options);
+        std::sort(fresh.events.begin(), fresh.events.end(), ScheduledEvent::lessThanTotal);
+        QCOMPARE(eventTexts(live.events()), eventTexts(fresh.events));
+        QCOMPARE(live.endBeat(), fresh.endBeat);
+        QCOMPARE(live.renderedTrackCount(), rendered.at(step));
+    }
+}
+
+void PlaybackScheduleTest::liveSchedule_EditThroughEarlierReference_IsSeen_data()
+{
+    QTest::addColumn<bool>("chord");
+    QTest::newRow("note") << false;
+    QTest::newRow("chord") << true;
+}
+
+void PlaybackScheduleTest::liveSchedule_EditThroughEarlierReference_IsSeen()
+{
+    QFETCH(bool, chord);
+
+    // Given an editor holding a note or a chord (which the bass loop follows) of the song
+    // from before a build.
+    liveedits::StandardLoops content;
+    LoopLibrary& loops = content.library;
+    Project song;
+    liveedits::fillSong(song);
+    NoteEvent& note = song.tracks[0].melodyBlocks[0].notes[0];
+    HarmonyDegreeEvent& degree = song.harmonyTrack.blocks[0].events[0];
+    LiveSchedule live;
+    live.build(&song, &loops, {});
+
+    // When it writes through it, the update sees the change.
+    if (chord)
+        degree.degree = degree.degree % 7 + 1;
+    else
+        note.pitch += 2;
+    live.update(&song, &loops, {});
+    PlaybackSchedule fresh = PlaybackSchedule::build(&song, &loops, {});
+    std::sort(fresh.events.begin(), fresh.events.end(), ScheduledEvent::lessThanTotal);
+    QCOMPARE(eventTexts(live.events()), eventTexts(fresh.events));
 }
 
 int runPlaybackScheduleTests(int argc, char** argv)
