@@ -360,6 +360,11 @@ void VectorShape::paintOutline(QPainter* painter, const QPainterPath& outline, b
     paintExtra(painter);
 }
 
+qint64 VectorShape::keptPictureBytes() const
+{
+    return m_shadowImage.sizeInBytes() + m_layer.image.sizeInBytes();
+}
+
 void VectorShape::paintShadow(QPainter* painter, const QPainterPath& outline) const
 {
     drawShadow(painter, outline, false);

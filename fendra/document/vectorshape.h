@@ -64,6 +64,9 @@ public:
     QBrush makeFillBrush(const QRectF& rect) const;
     // Uses the kept shadow when it fits the painter's scale, but keeps none of its own.
     void paintShadow(QPainter* painter, const QPainterPath& outline) const;
+    // What the pictures the shape keeps between paints (its shadow, its picture on a view)
+    // take in memory.
+    qint64 keptPictureBytes() const;
 
     // A TextShape when "kind" is "text", else a PathShape; the caller owns it.
     static VectorShape* createFromJson(const QJsonObject& object);

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,14 @@ namespace {
 QSize pngSize(const QString& path)
 {
     return QImageReader(path).size();
+}
+
+qint64 keptPictureBytes(const VectorDocument& document)
+{
+    qint64 bytes = 0;
+    for (const VectorShape* shape : document.shapes())
+        bytes += shape->keptPictureBytes();
+    return bytes;
 }
 
 } // namespace
@@ -33,6 +42,8 @@ private slots:
     void renderImage_thumbnailFitsTheBox();
     void render_artboardOnlyTransparentAndScaled();
     void render_clearsTheSelection();
+    void exportToFile_keepsNoPictureAtItsScale_data();
+    void exportToFile_keepsNoPictureAtItsScale();
     void exportToFile_tooLarge_failsWithMessage_data();
     void exportToFile_tooLarge_failsWithMessage();
     void exportToFile_fullDisk_keepsOldFile();
@@ -118,6 +129,48 @@ void TestPngExport::render_clearsTheSelection()
     PngExporter::renderImage(&document, QSize(240, 180));
     QVERIFY(document.selectedShapes().isEmpty());
     QVERIFY(document.scene()->selectedItems().isEmpty());
+}
+
+void TestPngExport::exportToFile_keepsNoPictureAtItsScale_data()
+{
+    QTest::addColumn<bool>("shownFirst");
+    QTest::newRow("never shown") << false;
+    QTest::newRow("shown on a view") << true;
+}
+
+void TestPngExport::exportToFile_keepsNoPictureAtItsScale()
+{
+    QFETCH(bool, shownFirst);
+    // Given shapes with shadows, shown on a view (which keeps their pictures) or not
+    VectorDocument document;
+    document.setArtboardSize(QSizeF(200, 150));
+    for (int i = 0; i < 6; ++i) {
+        PathShape* shape = fixtures::solidRect(QRectF(10 + 30 * i, 20 + 10 * i, 40, 30), Qt::blue);
+        ShapeStyle style = shape->style();
+        style.shadow.enabled = true;
+        style.shadow.blurRadius = 6;
+        shape->setStyle(style);
+        document.addShape(shape);
+    }
+    QGraphicsView view(document.scene());
+    if (shownFirst) {
+        view.resize(300, 240);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.viewport()->grab();
+    }
+    const qint64 before = keptPictureBytes(document);
+    QCOMPARE(before > 0, shownFirst);
+
+    // When the drawing is exported at four times its size
+    QTemporaryDir dir;
+    QVERIFY(PngExporter::exportToFile(&document, dir.filePath("x4.png"), 4));
+
+    // Then the shapes keep what they kept before, and nothing at the export's scale
+    QCOMPARE(keptPictureBytes(document), before);
+    const QImage image(dir.filePath("x4.png"));
+    QCOMPARE(image.size(), QSize(800, 600));
+    QVERIFY(image.pixelColor(10 * 4 + 60, 20 * 4 + 60).alpha() == 255);
 }
 
 void TestPngExport::exportToFile_tooLarge_failsWithMessage_data()
