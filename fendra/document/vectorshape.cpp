@@ -233,6 +233,18 @@ void VectorShape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     paintOutline(painter, outline, false);
 }
 
+void VectorShape::paintDetached(QPainter* painter) const
+{
+    // Qt builds what it draws a path from lazily inside the path's shared data.
+    const QPainterPath shared = outlinePath();
+    QPainterPath outline;
+    outline.addPath(shared);
+    outline.setFillRule(shared.fillRule());
+    if (outline.isEmpty() && extraArea().isEmpty())
+        return;
+    paintOutline(painter, outline, false);
+}
+
 bool VectorShape::paintFromLayer(QPainter* painter, const QPainterPath& outline,
                                  const QWidget* widget) const
 {

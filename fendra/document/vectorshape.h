@@ -64,6 +64,9 @@ public:
     QBrush makeFillBrush(const QRectF& rect) const;
     // Uses the kept shadow when it fits the painter's scale, but keeps none of its own.
     void paintShadow(QPainter* painter, const QPainterPath& outline) const;
+    // Paints the shape as an export does, from a copy of its outline that shares nothing with
+    // the shape: threads may paint one shape at once once its outline has been built.
+    void paintDetached(QPainter* painter) const;
     // What the pictures the shape keeps between paints (its shadow, its picture on a view)
     // take in memory.
     qint64 keptPictureBytes() const;
