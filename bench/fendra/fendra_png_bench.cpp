@@ -1,6 +1,7 @@
 // The PNG export at scales 1 and 4 of drawings of 1,000 and 10,000 shapes (a tenth of them
 // with shadows) beside rsvg-convert on the same drawing's SVG export, in the same run: the
-// time of each and the peak memory of each process, and the time ratio.
+// time of each (the export call against rsvg-convert's whole run), the peak memory of each
+// process, the size of each PNG, and the time ratio.
 // Each export runs in a child process of its own (this program with --export), so its peak
 // memory is its own.
 #include "bench/drawing/benchdrawing.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -155,6 +157,7 @@ int main(int argc, char** argv)
         for (int scale : {1, 4}) {
             std::vector<double> ours, peer;
             long oursPeak = 0, oursAdded = 0, peerPeak = 0;
+            qint64 oursBytes = 0, peerBytes = 0;
             for (int r = 0; r < kRuns; ++r) {
                 const Run child = runProgram({QFile::encodeName(QCoreApplication::applicationFilePath()),
                                               "--export", QByteArray::number(shapes),
@@ -169,6 +172,7 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 ours.push_back(ms);
+                oursBytes = QFileInfo(png).size();
                 oursPeak = std::max(oursPeak, child.peakKiB);
                 oursAdded = std::max(oursAdded, after - before);
 
@@ -180,13 +184,15 @@ int main(int argc, char** argv)
                     return 1;
                 }
                 peer.push_back(theirs.wallMs);
+                peerBytes = QFileInfo(png).size();
                 peerPeak = std::max(peerPeak, theirs.peakKiB);
             }
             const double ratio = median(ours) / median(peer);
             std::printf("%5d shapes x%d: export %8.1f ms, peak %6.1f MiB (%6.1f MiB more than the "
-                        "drawing); rsvg-convert %8.1f ms, peak %6.1f MiB; ratio %.2f%s\n",
-                        shapes, scale, median(ours), mib(oursPeak), mib(oursAdded), median(peer),
-                        mib(peerPeak), ratio,
+                        "drawing), %5.1f MB; rsvg-convert %8.1f ms, peak %6.1f MiB, %5.1f MB; "
+                        "ratio %.2f%s\n",
+                        shapes, scale, median(ours), mib(oursPeak), mib(oursAdded), oursBytes / 1e6,
+                        median(peer), mib(peerPeak), peerBytes / 1e6, ratio,
                         ratio <= kTargetRatio ? " (within 0.6)" : " (OVER 0.6)");
         }
     }
