@@ -5,6 +5,7 @@
 // rendering at the new scale once the zoom has paused.
 #include "bench/timing/timing.h"
 #include "bench/drawing/benchdrawing.h"
+#include "fendra/editor/drawingsession.h"
 #include "fendra/editor/penciltool.h"
 #include "fendra/editor/selectiontool.h"
 #include "fendra/editor/vectorcanvas.h"
@@ -119,9 +120,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    VectorDocument document;
+    DrawingSession session;
+    VectorDocument& document = *session.document();
     fillDrawing(document, kShapes);
-    VectorCanvas canvas(&document);
+    VectorCanvas canvas(&session);
     canvas.resize(1280, 820);
     canvas.show();
     QCoreApplication::processEvents();
@@ -153,7 +155,7 @@ int main(int argc, char** argv)
     print("full repaint at 400 %", measure(30, [&](int) { viewport->repaint(); }));
     {
         // What the canvas itself paints: background, artboard, outline, no shapes.
-        VectorDocument empty;
+        DrawingSession empty;
         VectorCanvas bare(&empty);
         bare.resize(1280, 820);
         bare.show();
@@ -226,9 +228,9 @@ int main(int argc, char** argv)
 
     zoomFigures(canvas, kShapes, kZoomStepTargetMs[0]);
     {
-        VectorDocument dense;
-        fillDrawing(dense, 10 * kShapes);
-        VectorCanvas denseCanvas(&dense);
+        DrawingSession denseSession;
+        fillDrawing(*denseSession.document(), 10 * kShapes);
+        VectorCanvas denseCanvas(&denseSession);
         denseCanvas.resize(1280, 820);
         denseCanvas.show();
         QCoreApplication::processEvents();

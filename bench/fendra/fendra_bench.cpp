@@ -8,6 +8,7 @@
 #include "fendra/editor/mainwindow.h"
 #include "fendra/editor/vectorcanvas.h"
 
+#include "fendra/document/localstorageprovider.h"
 #include "fendra/document/basicshape.h"
 #include "fendra/document/pathshape.h"
 #include "fendra/document/undostack.h"
@@ -87,7 +88,8 @@ int main(int argc, char** argv)
         std::printf("start-up: hyperfine did not run\n");
     }
 
-    MainWindow window;
+    LocalStorageProvider store;
+    MainWindow window(store);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         std::printf("the window was never exposed\n");

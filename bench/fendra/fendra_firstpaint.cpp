@@ -3,6 +3,7 @@
 #include "common/qtspanish.h"
 #include "fendra/editor/mainwindow.h"
 #include "fendra/editor/qmain.h"
+#include "fendra/document/localstorageprovider.h"
 
 #include "glyphs/igualadorsimbolos.h"
 
@@ -18,7 +19,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Fendra"));
     QApplication::setOrganizationName(QStringLiteral("Orvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Fendra"));
-    MainWindow window;
+    LocalStorageProvider store;
+    MainWindow window(store);
     window.show();
     return app.exec();
 }

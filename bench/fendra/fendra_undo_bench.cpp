@@ -7,6 +7,7 @@
 
 #include "fendra/editor/mainwindow.h"
 
+#include "fendra/document/localstorageprovider.h"
 #include "fendra/document/undostack.h"
 #include "fendra/document/vectordocument.h"
 #include "fendra/document/vectorshape.h"
@@ -55,7 +56,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    MainWindow window;
+    LocalStorageProvider store;
+    MainWindow window(store);
     VectorDocument* document = window.document;
     BenchDrawingOptions options;
     options.shapes = kShapes;

@@ -1,10 +1,10 @@
 #include "fendra/document/drawingsnapshot.h"
 
-#include "fendra/document/vectordocument.h"
 #include "fendra/document/vectorshape.h"
 
 #include <QHash>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -33,16 +33,16 @@ bool holdsRun(const QList<QByteArray>& shapes, qsizetype first, const QList<QByt
 
 DrawingSnapshot::DrawingSnapshot() = default;
 
-DrawingSnapshot DrawingSnapshot::take(const VectorDocument& document,
+DrawingSnapshot DrawingSnapshot::take(const QJsonObject& settings,
+                                      const QList<VectorShape*>& list,
                                       const DrawingSnapshot& previous)
 {
     DrawingSnapshot out;
-    out.m_settings = QJsonDocument(document.settingsJson()).toJson(QJsonDocument::Compact);
+    out.m_settings = QJsonDocument(settings).toJson(QJsonDocument::Compact);
     if (out.m_settings == previous.m_settings)
         out.m_settings = previous.m_settings;
 
     QList<QByteArray> shapes;
-    const QList<VectorShape*> list = document.shapes();
     shapes.reserve(list.size());
     for (const VectorShape* shape : list)
         shapes.append(shape->snapshot());

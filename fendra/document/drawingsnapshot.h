@@ -5,7 +5,8 @@
 
 #include <functional>
 
-class VectorDocument;
+class QJsonObject;
+class VectorShape;
 
 // One whole-drawing snapshot: the drawing object of VectorDocument::snapshot() kept in
 // parts, its settings and each shape's compact JSON (VectorShape::snapshot) bottom to top.
@@ -17,8 +18,9 @@ class DrawingSnapshot
 public:
     DrawingSnapshot();
 
-    // The document as it is now, sharing with `previous` what it can.
-    static DrawingSnapshot take(const VectorDocument& document,
+    // A drawing as it is now, from its settings (VectorDocument::settingsJson) and its
+    // shapes bottom to top, sharing with `previous` what it can.
+    static DrawingSnapshot take(const QJsonObject& settings, const QList<VectorShape*>& shapes,
                                 const DrawingSnapshot& previous = DrawingSnapshot());
 
     // Equal exactly when the two drawings' compact JSON is equal byte for byte.

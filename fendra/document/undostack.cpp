@@ -4,6 +4,16 @@
 
 #include <algorithm>
 
+namespace {
+
+DrawingSnapshot snapshotOf(const VectorDocument& document,
+                           const DrawingSnapshot& previous = DrawingSnapshot())
+{
+    return DrawingSnapshot::take(document.settingsJson(), document.shapes(), previous);
+}
+
+} // namespace
+
 UndoStack::UndoStack(VectorDocument* document, int capacity, QObject* parent)
     : QObject(parent), m_document(document), m_capacity(std::max(capacity, 1))
 {
@@ -12,7 +22,7 @@ UndoStack::UndoStack(VectorDocument* document, int capacity, QObject* parent)
 
 void UndoStack::reset()
 {
-    m_snapshots = {m_document ? DrawingSnapshot::take(*m_document) : DrawingSnapshot()};
+    m_snapshots = {m_document ? snapshotOf(*m_document) : DrawingSnapshot()};
     m_index = 0;
     emit changed();
 }
@@ -21,7 +31,7 @@ void UndoStack::push()
 {
     if (!m_document)
         return;
-    const DrawingSnapshot current = DrawingSnapshot::take(*m_document, m_snapshots.at(m_index));
+    const DrawingSnapshot current = snapshotOf(*m_document, m_snapshots.at(m_index));
     if (current == m_snapshots.at(m_index))
         return;
     m_snapshots.resize(m_index + 1);

@@ -1,7 +1,8 @@
 #include "fendra/editor/canvastool.h"
 
+#include "fendra/editor/drawingsession.h"
 #include "fendra/editor/tool.h"
-#include "fendra/editor/vectorcanvas.h"
+#include "fendra/editor/toolcontext.h"
 
 #include "fendra/document/vectordocument.h"
 #include "fendra/document/vectorshape.h"
@@ -31,15 +32,15 @@ QPen CanvasTool::accentPen(Qt::PenStyle style)
     return pen;
 }
 
-double CanvasTool::pixels(double screenPixels) const
-{
-    return screenPixels / canvas->viewScale();
-}
-
 void CanvasTool::addNewShape(VectorShape* shape, const ShapeStyle& style)
 {
     shape->setStyle(style);
-    canvas->document->addShape(shape);
-    canvas->document->scene()->clearSelection();
+    context.document->addShape(shape);
+    context.document->scene()->clearSelection();
     shape->setSelected(true);
+}
+
+void CanvasTool::recordEdit()
+{
+    context.session->recordCanvasEdit();
 }

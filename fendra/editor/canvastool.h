@@ -7,15 +7,17 @@ class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 struct ShapeStyle;
-class VectorCanvas;
+struct ToolContext;
 class VectorShape;
 
-// A tool of the canvas. The canvas is its only caller (the main window also reaches the
-// selection tool); positions arrive already mapped to scene coordinates.
+// A tool of the canvas. The canvas is its only caller (the editing commands also reach the
+// selection tool); positions arrive already mapped to scene coordinates. A tool records
+// each finished gesture that changed the drawing through the context's session.
 class CanvasTool
 {
 public:
-    explicit CanvasTool(VectorCanvas* canvas) : canvas(canvas) {}
+    // `context` is the canvas's and outlives the tool.
+    explicit CanvasTool(const ToolContext& context) : context(context) {}
     virtual ~CanvasTool();
 
     CanvasTool(const CanvasTool&) = delete;
@@ -33,14 +35,15 @@ public:
     // Scene coordinates; the painter state is saved and restored around the call.
     virtual void drawOverlay(QPainter* painter);
 
-    VectorCanvas* canvas; // not owned
-
-protected:
     // The cosmetic 1-pixel accent pen of every overlay.
     static QPen accentPen(Qt::PenStyle style = Qt::SolidLine);
-    // Screen pixels in scene units at the current zoom.
-    double pixels(double screenPixels) const;
+
+protected:
     // Gives the shape the style, hands it to the document, makes it the only selected
-    // shape. The caller emits editPerformed.
+    // shape. The caller records the edit.
     void addNewShape(VectorShape* shape, const ShapeStyle& style);
+    // The finished gesture as one undo step.
+    void recordEdit();
+
+    const ToolContext& context;
 };

@@ -2,12 +2,14 @@
 
 #include "fendra/editor/alignpanel.h"
 #include "fendra/editor/colorpalette.h"
+#include "fendra/editor/drawingsession.h"
+#include "fendra/editor/editcommands.h"
 #include "fendra/editor/panelslot.h"
+#include "fendra/editor/projectflows.h"
 #include "fendra/editor/stylepanel.h"
 #include "fendra/editor/toolselector.h"
 #include "fendra/editor/vectorcanvas.h"
 
-#include "fendra/document/localstorageprovider.h"
 #include "fendra/document/referenceimageloader.h"
 #include "fendra/document/undostack.h"
 #include "fendra/document/vectordocument.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QFile>
 #include <QFrame>
@@ -26,7 +29,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -113,21 +115,24 @@ QFrame* crearGrupo(const QString& title, const QString& objectName, const QList<
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(ProjectStorageProvider& storage, QWidget* parent)
+    : QMainWindow(parent),
+      session(new DrawingSession(this)),
+      document(session->document()),
+      canvas(new VectorCanvas(session, this)),
+      undoStack(session->undoStack()),
+      storage(&storage),
+      commands(new EditCommands(session, canvas, this)),
+      flows(new ProjectFlows(session, &storage, canvas, this)),
+      projectId(session->projectId()),
+      projectName(session->projectName()),
+      dirty(session->isDirty()),
+      undoMergeTimer(session->undoMergeTimer()),
+      syncingPanels(commands->isSyncingPanels())
 {
-    projectName = tr("Sin título");
     darkTheme = QSettings(kOrganization, kApplication).value(kDarkKey, true).toBool();
     fitToScreen();
-
-    document = new VectorDocument(this);
-    canvas = new VectorCanvas(document, this);
     setCentralWidget(canvas);
-    undoStack = new UndoStack(document, 100, this);
-    storage = new LocalStorageProvider();
-    undoMergeTimer = new QTimer(this);
-    undoMergeTimer->setSingleShot(true);
-    undoMergeTimer->setInterval(400);
-    connect(undoMergeTimer, &QTimer::timeout, undoStack, &UndoStack::push);
     selectionSyncTimer = new QTimer(this);
     selectionSyncTimer->setSingleShot(true);
     selectionSyncTimer->setInterval(0);
@@ -138,10 +143,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     buildDocks();
     buildStatusBar();
 
-    connect(canvas, &VectorCanvas::editPerformed, this, [this] {
-        undoMergeTimer->stop();
-        recordEdit();
-    });
+    connect(session, &DrawingSession::stateChanged, this, &MainWindow::showSessionState);
     connect(document->scene(), &QGraphicsScene::selectionChanged, selectionSyncTimer,
             qOverload<>(&QTimer::start));
     connect(undoStack, &UndoStack::changed, this, [this] {
@@ -159,47 +161,47 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     updateWindowTitle();
 }
 
-MainWindow::~MainWindow()
-{
-    delete storage;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&Archivo"));
-    file->addAction(tr("&Nuevo proyecto"), QKeySequence::New, this, &MainWindow::newProject);
-    file->addAction(tr("&Guardar"), QKeySequence::Save, this, &MainWindow::saveProject);
+    file->addAction(tr("&Nuevo proyecto"), QKeySequence::New, flows, &ProjectFlows::newProject);
+    file->addAction(tr("&Guardar"), QKeySequence::Save, flows, &ProjectFlows::saveProject);
     file->addSeparator();
-    file->addAction(tr("Tamaño del &artboard…"), this, &MainWindow::chooseArtboardSize);
+    file->addAction(tr("Tamaño del &artboard…"), flows, &ProjectFlows::chooseArtboardSize);
     file->addSeparator();
-    file->addAction(tr("Exportar &SVG…"), this, &MainWindow::exportSvg);
-    file->addAction(tr("Exportar &PNG…"), this, &MainWindow::exportPng);
+    file->addAction(tr("Exportar &SVG…"), flows, &ProjectFlows::exportSvg);
+    file->addAction(tr("Exportar &PNG…"), flows, &ProjectFlows::exportPng);
     file->addSeparator();
     // Through the window's close, which guards unsaved changes.
     file->addAction(tr("&Salir"), QKeySequence::Quit, this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(tr("&Edición"));
-    undoAction = edit->addAction(tr("&Deshacer"), QKeySequence::Undo, this, &MainWindow::undo);
-    redoAction = edit->addAction(tr("&Rehacer"), QKeySequence::Redo, this, &MainWindow::redo);
+    undoAction = edit->addAction(tr("&Deshacer"), QKeySequence::Undo, session, &DrawingSession::undo);
+    redoAction = edit->addAction(tr("&Rehacer"), QKeySequence::Redo, session, &DrawingSession::redo);
     edit->addSeparator();
-    edit->addAction(tr("&Eliminar"), QKeySequence::Delete, this, &MainWindow::deleteSelection);
+    edit->addAction(tr("&Eliminar"), QKeySequence::Delete, commands, &EditCommands::deleteSelection);
     edit->addSeparator();
-    edit->addAction(tr("A&grupar"), QKeySequence(tr("Ctrl+G")), this, &MainWindow::groupSelection);
-    edit->addAction(tr("Desagr&upar"), QKeySequence(tr("Ctrl+Shift+G")), this,
-                    &MainWindow::ungroupSelection);
+    edit->addAction(tr("A&grupar"), QKeySequence(tr("Ctrl+G")), commands,
+                    &EditCommands::groupSelection);
+    edit->addAction(tr("Desagr&upar"), QKeySequence(tr("Ctrl+Shift+G")), commands,
+                    &EditCommands::ungroupSelection);
     edit->addSeparator();
-    edit->addAction(tr("Reflejar &horizontal"), this, [this] { flipSelection(FlipAxis::Horizontal); });
-    edit->addAction(tr("Reflejar &vertical"), this, [this] { flipSelection(FlipAxis::Vertical); });
+    edit->addAction(tr("Reflejar &horizontal"), commands,
+                    [this] { commands->flipSelection(FlipAxis::Horizontal); });
+    edit->addAction(tr("Reflejar &vertical"), commands,
+                    [this] { commands->flipSelection(FlipAxis::Vertical); });
 
     QMenu* order = menuBar()->addMenu(tr("&Orden"));
-    order->addAction(tr("Traer al &frente"), QKeySequence(tr("Ctrl+Shift+]")), this,
-                     &MainWindow::bringSelectionToFront);
-    order->addAction(tr("Un paso &adelante"), QKeySequence(tr("Ctrl+]")), this,
-                     &MainWindow::raiseSelection);
-    order->addAction(tr("Un paso a&trás"), QKeySequence(tr("Ctrl+[")), this,
-                     &MainWindow::lowerSelection);
-    order->addAction(tr("Enviar al f&ondo"), QKeySequence(tr("Ctrl+Shift+[")), this,
-                     &MainWindow::sendSelectionToBack);
+    order->addAction(tr("Traer al &frente"), QKeySequence(tr("Ctrl+Shift+]")), commands,
+                     &EditCommands::bringSelectionToFront);
+    order->addAction(tr("Un paso &adelante"), QKeySequence(tr("Ctrl+]")), commands,
+                     &EditCommands::raiseSelection);
+    order->addAction(tr("Un paso a&trás"), QKeySequence(tr("Ctrl+[")), commands,
+                     &EditCommands::lowerSelection);
+    order->addAction(tr("Enviar al f&ondo"), QKeySequence(tr("Ctrl+Shift+[")), commands,
+                     &EditCommands::sendSelectionToBack);
 
     QMenu* view = menuBar()->addMenu(tr("&Ver"));
     QAction* grid = view->addAction(tr("&Grilla"));
@@ -225,8 +227,8 @@ void MainWindow::buildToolbar()
 
     QFrame* history = crearGrupo(
         tr("Historial"), QStringLiteral("g_historial"),
-        {mkIconBtn(QStringLiteral("\u21A9"), tr("Deshacer"), false, [this] { undo(); }, &undoButton),
-         mkIconBtn(QStringLiteral("\u21AA"), tr("Rehacer"), false, [this] { redo(); }, &redoButton)});
+        {mkIconBtn(QStringLiteral("\u21A9"), tr("Deshacer"), false, [this] { session->undo(); }, &undoButton),
+         mkIconBtn(QStringLiteral("\u21AA"), tr("Rehacer"), false, [this] { session->redo(); }, &redoButton)});
 
     QWidget* import = mkIconBtn(QStringLiteral("\u25A6"), tr("Importar"), false, [this] {
         const QImage image = ReferenceImageLoader::loadWithDialog(this);
@@ -274,26 +276,26 @@ void MainWindow::buildToolbar()
                                    {import, opacitySlot, show});
 
     auto* alignPanel = new AlignPanel;
-    connect(alignPanel, &AlignPanel::horizontalAlignRequested, this, &MainWindow::alignSelectionH);
-    connect(alignPanel, &AlignPanel::verticalAlignRequested, this, &MainWindow::alignSelectionV);
+    connect(alignPanel, &AlignPanel::horizontalAlignRequested, commands, &EditCommands::alignSelectionH);
+    connect(alignPanel, &AlignPanel::verticalAlignRequested, commands, &EditCommands::alignSelectionV);
     // The align panel is a whole group card ("g_alinear") of its own.
     QFrame* align = alignPanel;
 
     QFrame* mirror = crearGrupo(
         tr("Reflejar"), QStringLiteral("g_reflejar"),
         {mkIconBtn(QStringLiteral("\u21C4"), tr("Horiz."), false,
-                   [this] { flipSelection(FlipAxis::Horizontal); }, nullptr),
+                   [this] { commands->flipSelection(FlipAxis::Horizontal); }, nullptr),
          mkIconBtn(QStringLiteral("\u21C5"), tr("Vert."), false,
-                   [this] { flipSelection(FlipAxis::Vertical); }, nullptr)});
+                   [this] { commands->flipSelection(FlipAxis::Vertical); }, nullptr)});
 
     QFrame* arrange = crearGrupo(
         tr("Organizar"), QStringLiteral("g_organizar"),
-        {mkIconBtn(QStringLiteral("\u229E"), tr("Agrupar"), false, [this] { groupSelection(); }, nullptr),
-         mkIconBtn(QStringLiteral("\u229F"), tr("Desagr."), false, [this] { ungroupSelection(); }, nullptr),
-         mkIconBtn(QStringLiteral("\u25B2"), tr("Al frente"), false, [this] { bringSelectionToFront(); }, nullptr),
-         mkIconBtn(QStringLiteral("\u25B3"), tr("Adelante"), false, [this] { raiseSelection(); }, nullptr),
-         mkIconBtn(QStringLiteral("\u25BD"), tr("Atrás"), false, [this] { lowerSelection(); }, nullptr),
-         mkIconBtn(QStringLiteral("\u25BC"), tr("Al fondo"), false, [this] { sendSelectionToBack(); }, nullptr)});
+        {mkIconBtn(QStringLiteral("\u229E"), tr("Agrupar"), false, [this] { commands->groupSelection(); }, nullptr),
+         mkIconBtn(QStringLiteral("\u229F"), tr("Desagr."), false, [this] { commands->ungroupSelection(); }, nullptr),
+         mkIconBtn(QStringLiteral("\u25B2"), tr("Al frente"), false, [this] { commands->bringSelectionToFront(); }, nullptr),
+         mkIconBtn(QStringLiteral("\u25B3"), tr("Adelante"), false, [this] { commands->raiseSelection(); }, nullptr),
+         mkIconBtn(QStringLiteral("\u25BD"), tr("Atrás"), false, [this] { commands->lowerSelection(); }, nullptr),
+         mkIconBtn(QStringLiteral("\u25BC"), tr("Al fondo"), false, [this] { commands->sendSelectionToBack(); }, nullptr)});
 
     const QList<QFrame*> groups = {history, reference, align, mirror, arrange};
     for (int i = 0; i < groups.size(); ++i) {
@@ -336,8 +338,9 @@ void MainWindow::buildDocks()
     layout->addWidget(colorPalette);
     layout->addStretch(1);
     scroll->setWidget(container);
-    connect(stylePanel, &StylePanel::styleChanged, this, &MainWindow::onStyleChanged);
-    connect(stylePanel, &StylePanel::textPropertiesChanged, this, &MainWindow::onTextPropertiesChanged);
+    connect(stylePanel, &StylePanel::styleChanged, commands, &EditCommands::onStyleChanged);
+    connect(stylePanel, &StylePanel::textPropertiesChanged, commands,
+            &EditCommands::onTextPropertiesChanged);
     connect(colorPalette, &ColorPalette::colorPicked, this, [this](const QColor& color, ColorTarget target) {
         if (target == ColorTarget::Stroke)
             stylePanel->setStrokeColor(color);
@@ -466,10 +469,14 @@ void MainWindow::updateWindowTitle()
 
 void MainWindow::setDirty(bool d)
 {
-    dirty = d;
+    session->setDirty(d);
+}
+
+void MainWindow::showSessionState()
+{
     updateWindowTitle();
     if (savedStateLabel)
-        savedStateLabel->setText(d ? tr("Modificado") : tr("Guardado"));
+        savedStateLabel->setText(dirty ? tr("Modificado") : tr("Guardado"));
 }
 
 void MainWindow::updateShapeCount()
@@ -496,13 +503,103 @@ void MainWindow::refreshUndoActions()
         redoButton->setEnabled(canRedo);
 }
 
-void MainWindow::recordEdit()
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    undoStack->push();
-    setDirty(true);
+    if (flows->confirmDiscardChanges())
+        event->accept();
+    else
+        event->ignore();
 }
 
-void MainWindow::warn(const QString& text)
+void MainWindow::deleteSelection()
 {
-    QMessageBox::warning(this, QStringLiteral("Fendra"), text, QMessageBox::Ok);
+    commands->deleteSelection();
+}
+
+void MainWindow::groupSelection()
+{
+    commands->groupSelection();
+}
+
+void MainWindow::ungroupSelection()
+{
+    commands->ungroupSelection();
+}
+
+void MainWindow::flipSelection(FlipAxis axis)
+{
+    commands->flipSelection(axis);
+}
+
+void MainWindow::alignSelectionH(HorizontalAlign a)
+{
+    commands->alignSelectionH(a);
+}
+
+void MainWindow::alignSelectionV(VerticalAlign a)
+{
+    commands->alignSelectionV(a);
+}
+
+void MainWindow::onSelectionChanged()
+{
+    selectionSyncTimer->stop();
+    commands->showSelection(stylePanel);
+    updateShapeCount();
+}
+
+void MainWindow::onStyleChanged(const ShapeStyle& style)
+{
+    commands->onStyleChanged(style);
+}
+
+void MainWindow::onTextPropertiesChanged(const QString& family, double pointSize,
+                                         Qt::Alignment alignment)
+{
+    commands->onTextPropertiesChanged(family, pointSize, alignment);
+}
+
+void MainWindow::pushUndoSoon()
+{
+    session->pushUndoSoon();
+}
+
+void MainWindow::undo()
+{
+    session->undo();
+}
+
+void MainWindow::redo()
+{
+    session->redo();
+}
+
+void MainWindow::newProject()
+{
+    flows->newProject();
+}
+
+bool MainWindow::saveProject()
+{
+    return flows->saveProject();
+}
+
+void MainWindow::chooseArtboardSize()
+{
+    flows->chooseArtboardSize();
+}
+
+void MainWindow::exportSvg()
+{
+    flows->exportSvg();
+}
+
+void MainWindow::exportPng()
+{
+    flows->exportPng();
+}
+
+bool MainWindow::openProjectById(const QString& id)
+{
+    return flows->openProjectById(id);
 }

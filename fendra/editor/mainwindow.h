@@ -4,13 +4,12 @@
 #include "fendra/editor/panelenums.h"
 
 #include <QMainWindow>
-#include <QPointF>
-#include <QRectF>
 #include <QString>
 
-#include <functional>
-
 class ColorPalette;
+class DrawingSession;
+class EditCommands;
+class ProjectFlows;
 class ProjectStorageProvider;
 class QAction;
 class QCloseEvent;
@@ -24,19 +23,19 @@ class ToolSelector;
 class UndoStack;
 class VectorCanvas;
 class VectorDocument;
-class VectorShape;
 struct ShapeStyle;
 
-// The drawing editor's window: owns the document and every editor service, builds the
-// menus, toolbar, docks and status bar around the canvas, and runs the editing commands
-// and the project flows. Closing it with unsaved changes saves a stored drawing and asks
-// about one never saved.
+// The drawing editor's window: builds the menus, toolbar, docks and status bar around the
+// canvas and wires them to the drawing's session, its editing commands and its project
+// flows. Closing it with unsaved changes saves a stored drawing and asks about one never
+// saved.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // `storage` is start-up's and outlives the window.
+    explicit MainWindow(ProjectStorageProvider& storage, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     void applyTheme();
@@ -46,49 +45,42 @@ public:
     void updateShapeCount();
     void refreshUndoActions();
 
-    // Editing commands.
+    // The commands and flows under the window's names (start-up and the tests call them);
+    // each hands on to the object that runs it.
     void deleteSelection();
     void groupSelection();
     void ungroupSelection();
     void flipSelection(FlipAxis axis);
     void alignSelectionH(HorizontalAlign a);
     void alignSelectionV(VerticalAlign a);
-    void bringSelectionToFront();
-    void raiseSelection();
-    void lowerSelection();
-    void sendSelectionToBack();
+    // Lets the panels follow the selection, then the shape count.
     void onSelectionChanged();
     void onStyleChanged(const ShapeStyle& style);
     void onTextPropertiesChanged(const QString& family, double pointSize, Qt::Alignment alignment);
     void pushUndoSoon();
-    // The one way menus and buttons undo and redo: a pending merged edit is recorded
-    // first, and the selection tool lets go of the shapes the restore replaces.
     void undo();
     void redo();
-
-    // Project flows.
     void newProject();
-    // True once the drawing is stored; false when the name was not given or the write failed.
-    // A stored file that did not read cleanly is kept beside it before the first save over it.
     bool saveProject();
     void chooseArtboardSize();
     void exportSvg();
     void exportPng();
     bool openProjectById(const QString& id);
 
-    // Read by the flows and by tests; every widget pointer may still be null while the
-    // window is being built.
-    VectorDocument* document = nullptr;
-    VectorCanvas* canvas = nullptr;
-    UndoStack* undoStack = nullptr;
-    ProjectStorageProvider* storage = nullptr; // owned, not a Qt object
-    QString projectId;
-    QString projectName;
-    bool dirty = false;
-    // The stored file of the drawing did not read cleanly: it is kept as it was before the
-    // first save over it.
-    bool keepOriginalAtSave = false;
+    // The drawing, its history and what it is stored as. The members below that name the
+    // session's state refer to it; only the session changes them.
+    DrawingSession* const session;
+    VectorDocument* const document; // the session's
+    VectorCanvas* const canvas;
+    UndoStack* const undoStack; // the session's
+    ProjectStorageProvider* const storage; // not owned
+    EditCommands* const commands;
+    ProjectFlows* const flows;
+    const QString& projectId; // empty until the first save or open
+    const QString& projectName;
+    const bool& dirty;
     bool darkTheme = true; // the saved choice ("modoOscuro"), dark until one is saved
+    // Every widget pointer may still be null while the window is being built.
     ToolSelector* toolSelector = nullptr;
     StylePanel* stylePanel = nullptr;
     ColorPalette* colorPalette = nullptr;
@@ -99,15 +91,13 @@ public:
     QAction* undoAction = nullptr;
     QAction* redoAction = nullptr;
     QAction* darkModeAction = nullptr;
-    QTimer* undoMergeTimer = nullptr;
-    bool syncingPanels = false;
+    QTimer* const undoMergeTimer; // the session's
+    const bool& syncingPanels; // the editing commands': set while they fill the style panel
     QSlider* zoomSlider = nullptr;
     QToolButton* zoomPresetButton = nullptr;
     QLabel* shapeCountLabel = nullptr;
     QLabel* savedStateLabel = nullptr;
     QPushButton* themeToggleButton = nullptr;
-    // The scene reports every single (de)selection; the panels follow once it settles.
-    QTimer* selectionSyncTimer = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -121,18 +111,9 @@ private:
     void fitToScreen();
     void syncReferenceControls();
     void syncZoomControls(int percent);
-    void recordEdit();
-    void reorderSelection(void (VectorDocument::*reorder)(const QList<VectorShape*>&));
-    // Moves each selected shape by offset(target, its scene bounds) as one edit.
-    void alignSelection(const std::function<QPointF(const QRectF&, const QRectF&)>& offset);
-    // A pending merged style or text edit becomes its own step now.
-    void flushMergedEdit();
-    void warn(const QString& text);
-    // Whether the drawing may go: not dirty, saved (a stored drawing silently), nothing to
-    // lose, or the user's answer.
-    bool confirmDiscardChanges();
-    bool askToSaveOrDiscard();
-    bool hasContent() const;
-    // The whole path an export dialog proposes, `suffix` its extension.
-    QString exportProposal(const QString& suffix) const;
+    // The title and the saved mark after the session's state changed.
+    void showSessionState();
+
+    // The scene reports every single (de)selection; the panels follow once it settles.
+    QTimer* selectionSyncTimer = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "fendra/editor/penciltool.h"
 
 #include "fendra/editor/freehand.h"
-#include "fendra/editor/vectorcanvas.h"
+#include "fendra/editor/toolcontext.h"
 
 #include "fendra/document/pathshape.h"
 
@@ -56,9 +56,9 @@ void PencilTool::commitStroke()
         return;
     }
     const bool closed =
-        QLineF(points.first(), points.last()).length() < pixels(kCloseDistancePx)
+        QLineF(points.first(), points.last()).length() < context.sceneUnits(kCloseDistancePx)
         && n >= kMinClosedSamples;
-    QList<QPointF> kept = freehand::simplify(points, pixels(canvas->pencilTolerance));
+    QList<QPointF> kept = freehand::simplify(points, context.sceneUnits(context.pencilTolerance));
     // The last point of a closed stroke lies on top of the first.
     if (closed && kept.size() >= 3)
         kept.removeLast();
@@ -69,8 +69,8 @@ void PencilTool::commitStroke()
     auto* path = new PathShape;
     path->anchors = freehand::catmullRomAnchors(kept, closed);
     path->setClosed(closed);
-    addNewShape(path, canvas->currentStyle);
-    emit canvas->editPerformed();
+    addNewShape(path, context.currentStyle);
+    recordEdit();
 }
 
 void PencilTool::drawOverlay(QPainter* painter)

@@ -1,6 +1,7 @@
 #include "fendra/editor/pentool.h"
 
-#include "fendra/editor/vectorcanvas.h"
+#include "fendra/editor/tool.h"
+#include "fendra/editor/toolcontext.h"
 
 #include "fendra/document/pathshape.h"
 
@@ -49,7 +50,7 @@ void PenTool::mouseMove(QMouseEvent*, const QPointF& p)
         return;
     AnchorPoint& last = pendingAnchors.last();
     const QPointF d = p - last.pos;
-    if (QLineF(QPointF(), d).length() > pixels(kDragThresholdPx)) {
+    if (QLineF(QPointF(), d).length() > context.sceneUnits(kDragThresholdPx)) {
         last.type = SmoothAnchor;
         last.handleOut = d;
         last.handleIn = -d;
@@ -95,7 +96,7 @@ void PenTool::cancel()
 bool PenTool::nearFirstAnchor(const QPointF& p) const
 {
     return pendingAnchors.size() >= 2
-           && QLineF(p, pendingAnchors.first().pos).length() < pixels(kCloseRadiusPx);
+           && QLineF(p, pendingAnchors.first().pos).length() < context.sceneUnits(kCloseRadiusPx);
 }
 
 void PenTool::finish(bool closed)
@@ -107,16 +108,16 @@ void PenTool::finish(bool closed)
     auto* path = new PathShape;
     path->anchors = pendingAnchors;
     path->setClosed(closed);
-    addNewShape(path, canvas->currentStyle);
+    addNewShape(path, context.currentStyle);
     cancel();
-    emit canvas->editPerformed();
+    recordEdit();
 }
 
 void PenTool::drawOverlay(QPainter* painter)
 {
     if (pendingAnchors.isEmpty())
         return;
-    const double r = pixels(kMarkerRadiusPx);
+    const double r = context.sceneUnits(kMarkerRadiusPx);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(accentPen());
     painter->setBrush(Qt::NoBrush);
@@ -137,7 +138,7 @@ void PenTool::drawOverlay(QPainter* painter)
 
     const bool closeShown =
         hasHover && pendingAnchors.size() >= 2
-        && QLineF(hoverPos, pendingAnchors.first().pos).length() <= pixels(kCloseRadiusPx);
+        && QLineF(hoverPos, pendingAnchors.first().pos).length() <= context.sceneUnits(kCloseRadiusPx);
     for (int i = 0; i < pendingAnchors.size(); ++i) {
         const AnchorPoint& anchor = pendingAnchors.at(i);
         if (anchor.type == SmoothAnchor) {

@@ -2,6 +2,8 @@
 
 #include "fendra/editor/mainwindow.h"
 
+#include "fendra/document/localstorageprovider.h"
+
 #include "common/qtspanish.h"
 #include "glyphs/igualadorsimbolos.h"
 #include "platform/platform.h"
@@ -31,7 +33,8 @@ int qMain(int argc, char** argv)
     QApplication app(argc, argv);
     prepareApplication(app);
 
-    MainWindow window;
+    LocalStorageProvider store;
+    MainWindow window(store);
     const QString id = projectIdFromArguments(QApplication::arguments());
     if (!id.isEmpty())
         window.openProjectById(id);

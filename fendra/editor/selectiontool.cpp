@@ -1,6 +1,8 @@
 #include "fendra/editor/selectiontool.h"
 
-#include "fendra/editor/vectorcanvas.h"
+#include "fendra/editor/tool.h"
+#include "fendra/editor/toolcontext.h"
+#include "fendra/editor/toolview.h"
 
 #include "fendra/document/pathshape.h"
 #include "fendra/document/textshape.h"
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr double kHitRadiusPx = 8.0;
 constexpr double kRotateOffsetPx = 26.0;
 constexpr double kMoveThresholdPx = 0.5;
 constexpr double kHandleSizePx = 7.0;
@@ -39,11 +40,6 @@ bool hasExtent(const QRectF& r)
 
 } // namespace
 
-double SelectionTool::hitRadius() const
-{
-    return pixels(kHitRadiusPx);
-}
-
 QList<QPointF> SelectionTool::scaleHandles(const QRectF& r) const
 {
     const double cx = r.left() + r.width() / 2.0;
@@ -55,14 +51,14 @@ QList<QPointF> SelectionTool::scaleHandles(const QRectF& r) const
 
 QPointF SelectionTool::rotateHandle(const QRectF& r) const
 {
-    return QPointF(r.left() + r.width() / 2.0, r.top() - pixels(kRotateOffsetPx));
+    return QPointF(r.left() + r.width() / 2.0, r.top() - context.sceneUnits(kRotateOffsetPx));
 }
 
 QRectF SelectionTool::selectionRect() const
 {
     // The scene's selected items, not the document's z-sorted list: the union does not
     // depend on the order, and this runs on every paint.
-    const QList<QGraphicsItem*> selected = canvas->document->scene()->selectedItems();
+    const QList<QGraphicsItem*> selected = context.document->scene()->selectedItems();
     bool any = false;
     double left = std::numeric_limits<double>::max();
     double top = left;
@@ -88,14 +84,14 @@ QRectF SelectionTool::selectionRect() const
 void SelectionTool::expandSelectionToGroups()
 {
     QSet<int> groups;
-    const QList<VectorShape*> selected = canvas->document->selectedShapes();
+    const QList<VectorShape*> selected = context.document->selectedShapes();
     for (const VectorShape* shape : selected) {
         if (shape->groupId != 0)
             groups.insert(shape->groupId);
     }
     if (groups.isEmpty())
         return;
-    const QList<VectorShape*> all = canvas->document->shapes();
+    const QList<VectorShape*> all = context.document->shapes();
     for (VectorShape* shape : all) {
         if (groups.contains(shape->groupId))
             shape->setSelected(true);
@@ -105,7 +101,7 @@ void SelectionTool::expandSelectionToGroups()
 void SelectionTool::rememberInitial()
 {
     states.clear();
-    const QList<VectorShape*> selected = canvas->document->selectedShapes();
+    const QList<VectorShape*> selected = context.document->selectedShapes();
     for (VectorShape* shape : selected)
         states.append({shape, shape->transform()});
     initialRect = selectionRect();
@@ -120,7 +116,7 @@ void SelectionTool::applySceneTransform(const QTransform& transform)
 VectorShape* SelectionTool::topShapeAt(const QPointF& p) const
 {
     const QList<QGraphicsItem*> items =
-        canvas->document->scene()->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder);
+        context.document->scene()->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder);
     for (QGraphicsItem* item : items) {
         if (auto* shape = dynamic_cast<VectorShape*>(item))
             return shape;
@@ -138,8 +134,7 @@ void SelectionTool::deactivate()
 
 void SelectionTool::endAnchorEditing()
 {
-    editPath = nullptr;
-    activeAnchor = -1;
+    anchors.endEditing();
     mode = Idle;
 }
 
@@ -150,8 +145,17 @@ void SelectionTool::mousePress(QMouseEvent* event, const QPointF& p)
     moved = false;
     pressPos = p;
     shiftHeld = event->modifiers() & Qt::ShiftModifier;
-    if (editPath) {
-        pressWhileEditing(p);
+    if (anchors.isEditing()) {
+        switch (anchors.press(p)) {
+        case AnchorEditor::Grip::Anchor: mode = MoveAnchor; break;
+        case AnchorEditor::Grip::HandleIn: mode = MoveHandleIn; break;
+        case AnchorEditor::Grip::HandleOut: mode = MoveHandleOut; break;
+        case AnchorEditor::Grip::CornerRadius: mode = CornerRadius; break;
+        case AnchorEditor::Grip::None:
+            if (!anchors.isEditing())
+                mode = Idle;
+            break;
+        }
         return;
     }
 
@@ -173,7 +177,7 @@ void SelectionTool::mousePress(QMouseEvent* event, const QPointF& p)
         }
     }
 
-    QGraphicsScene* scene = canvas->document->scene();
+    QGraphicsScene* scene = context.document->scene();
     if (VectorShape* shape = topShapeAt(p)) {
         if (!shiftHeld) {
             // A selected shape keeps the others, so a selection is dragged by any member.
@@ -197,7 +201,7 @@ void SelectionTool::mousePress(QMouseEvent* event, const QPointF& p)
 
 void SelectionTool::mouseMove(QMouseEvent*, const QPointF& p)
 {
-    if (distance(pressPos, p) > pixels(kMoveThresholdPx))
+    if (distance(pressPos, p) > context.sceneUnits(kMoveThresholdPx))
         moved = true;
 
     switch (mode) {
@@ -237,37 +241,18 @@ void SelectionTool::mouseMove(QMouseEvent*, const QPointF& p)
         applySceneTransform(t);
         break;
     }
-    case MoveAnchor: {
-        QPointF q;
-        if (!hasActiveAnchor() || !toEditItem(p, &q))
-            break;
-        editPath->anchors[activeAnchor].pos = q;
-        editPath->invalidateGeometry();
+    case MoveAnchor:
+        anchors.drag(AnchorEditor::Grip::Anchor, p);
         break;
-    }
     case MoveHandleIn:
-    case MoveHandleOut: {
-        QPointF q;
-        if (!hasActiveAnchor() || !toEditItem(p, &q))
-            break;
-        AnchorPoint& anchor = editPath->anchors[activeAnchor];
-        (mode == MoveHandleIn ? anchor.handleIn : anchor.handleOut) = q - anchor.pos;
-        editPath->invalidateGeometry();
+        anchors.drag(AnchorEditor::Grip::HandleIn, p);
         break;
-    }
-    case CornerRadius: {
-        QPointF q;
-        if (!hasActiveAnchor() || !toEditItem(p, &q))
-            break;
-        AnchorPoint& anchor = editPath->anchors[activeAnchor];
-        const QPointF u = cornerDirection(activeAnchor);
-        const QPointF v = q - anchor.pos;
-        const double d = v.x() * u.x() + v.y() * u.y();
-        const double radius = std::min(std::max(2.0 * (d - pixels(14.0)), 0.0), 500.0);
-        anchor.radius = std::isnan(radius) ? 0.0f : float(radius);
-        editPath->invalidateGeometry();
+    case MoveHandleOut:
+        anchors.drag(AnchorEditor::Grip::HandleOut, p);
         break;
-    }
+    case CornerRadius:
+        anchors.drag(AnchorEditor::Grip::CornerRadius, p);
+        break;
     case Idle:
         break;
     }
@@ -280,7 +265,7 @@ void SelectionTool::mouseRelease(QMouseEvent* event, const QPointF&)
     switch (mode) {
     case RubberBand: {
         const QList<QGraphicsItem*> items =
-            canvas->document->scene()->items(band, Qt::IntersectsItemShape);
+            context.document->scene()->items(band, Qt::IntersectsItemShape);
         for (QGraphicsItem* item : items) {
             if (auto* shape = dynamic_cast<VectorShape*>(item))
                 shape->setSelected(true);
@@ -298,7 +283,7 @@ void SelectionTool::mouseRelease(QMouseEvent* event, const QPointF&)
     case CornerRadius:
         // One undo step per gesture, and none for a click that never moved.
         if (moved)
-            emit canvas->editPerformed();
+            recordEdit();
         break;
     case Idle:
         break;
@@ -311,22 +296,23 @@ void SelectionTool::mouseDoubleClick(QMouseEvent* event, const QPointF& p)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (editPath) {
-        doubleClickWhileEditing(p);
+    if (anchors.isEditing()) {
+        anchors.doubleClick(p);
+        if (!anchors.isEditing())
+            mode = Idle;
         return;
     }
     const QList<QGraphicsItem*> items =
-        canvas->document->scene()->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder);
+        context.document->scene()->items(p, Qt::IntersectsItemShape, Qt::DescendingOrder);
     for (QGraphicsItem* item : items) {
         if (auto* text = dynamic_cast<TextShape*>(item)) {
-            canvas->editTextShape(text);
+            context.view->editTextShape(text);
             return;
         }
         if (auto* path = dynamic_cast<PathShape*>(item)) {
-            canvas->document->scene()->clearSelection();
+            context.document->scene()->clearSelection();
             path->setSelected(true);
-            activeAnchor = -1;
-            editPath = path;
+            anchors.beginEditing(path);
             return;
         }
     }
@@ -334,13 +320,13 @@ void SelectionTool::mouseDoubleClick(QMouseEvent* event, const QPointF& p)
 
 void SelectionTool::keyPress(QKeyEvent* event)
 {
-    if (!editPath)
+    if (!anchors.isEditing())
         return;
     if (event->key() == Qt::Key_Escape) {
         endAnchorEditing();
         event->accept();
-    } else if (event->key() == Qt::Key_Delete && activeAnchor >= 0) {
-        deleteActiveAnchor();
+    } else if (event->key() == Qt::Key_Delete && anchors.activeAnchor >= 0) {
+        anchors.deleteActiveAnchor();
         event->accept();
     }
 }
@@ -348,8 +334,8 @@ void SelectionTool::keyPress(QKeyEvent* event)
 void SelectionTool::drawOverlay(QPainter* painter)
 {
     painter->setRenderHint(QPainter::Antialiasing);
-    if (editPath)
-        drawAnchorOverlay(painter);
+    if (anchors.isEditing())
+        anchors.drawOverlay(painter);
     else
         drawSelectionOverlay(painter);
 }
@@ -367,7 +353,7 @@ void SelectionTool::drawSelectionOverlay(QPainter* painter) const
     const QRectF r = selectionRect();
     if (!hasExtent(r))
         return;
-    const double h = pixels(kHandleSizePx);
+    const double h = context.sceneUnits(kHandleSizePx);
     painter->setPen(accentPen(Qt::DashLine));
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(r);

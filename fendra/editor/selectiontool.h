@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fendra/editor/anchoreditor.h"
 #include "fendra/editor/canvastool.h"
 
 #include <QList>
@@ -11,9 +12,13 @@ class VectorShape;
 
 // Selects shapes (click, Shift-click, rubber band, whole groups), moves, scales and rotates
 // them through their item transforms, and after a double-click on a path edits its
-// anchors. Every finished gesture that changed something emits editPerformed once.
+// anchors through its anchor editor. Every finished gesture that changed something is
+// recorded once.
 class SelectionTool : public CanvasTool
 {
+    // First, so editPath and activeAnchor below can refer into it.
+    AnchorEditor anchors{context};
+
 public:
     enum Mode : int {
         Idle = 0,
@@ -44,7 +49,7 @@ public:
     void keyPress(QKeyEvent* event) override;
     void drawOverlay(QPainter* painter) override;
 
-    double hitRadius() const;
+    double hitRadius() const { return anchors.hitRadius(); }
     // Corners (top-left, top-right, bottom-right, bottom-left), then the centres of the
     // top, right, bottom and left sides.
     QList<QPointF> scaleHandles(const QRectF& r) const;
@@ -57,13 +62,13 @@ public:
     // T acts in scene coordinates, after each shape's transform at the gesture's start.
     void applySceneTransform(const QTransform& transform);
 
-    int anchorAt(const QPointF& p) const;
-    QPointF anchorScenePos(int i) const;
-    QPointF radiusHandleScenePos(int i) const;
-    // Removes the active anchor (the path keeps at least two) and emits editPerformed
-    // even when the path refused.
-    void deleteActiveAnchor();
-    bool isEditingAnchors() const { return editPath != nullptr; }
+    int anchorAt(const QPointF& p) const { return anchors.anchorAt(p); }
+    QPointF anchorScenePos(int i) const { return anchors.anchorScenePos(i); }
+    QPointF radiusHandleScenePos(int i) const { return anchors.radiusHandleScenePos(i); }
+    // Removes the active anchor (the path keeps at least two) and records the edit even
+    // when the path refused.
+    void deleteActiveAnchor() { anchors.deleteActiveAnchor(); }
+    bool isEditingAnchors() const { return anchors.isEditing(); }
 
     Mode mode = Idle;
     QPointF pressPos;
@@ -73,19 +78,12 @@ public:
     bool moved = false;
     QRectF band;
     bool shiftHeld = false;
-    PathShape* editPath = nullptr;
-    int activeAnchor = -1;
+    // The anchor editor's: the path under edit, and its active anchor.
+    PathShape*& editPath = anchors.path;
+    int& activeAnchor = anchors.activeAnchor;
 
 private:
     VectorShape* topShapeAt(const QPointF& p) const;
-    bool hasActiveAnchor() const;
-    // Unit vector along the bisector into the corner of anchor i, item coordinates.
-    QPointF cornerDirection(int i) const;
-    // p in the edited path's item coordinates; false for a transform that cannot be undone.
-    bool toEditItem(const QPointF& p, QPointF* q) const;
     void endAnchorEditing();
-    void pressWhileEditing(const QPointF& p);
-    void doubleClickWhileEditing(const QPointF& p);
     void drawSelectionOverlay(QPainter* painter) const;
-    void drawAnchorOverlay(QPainter* painter) const;
 };

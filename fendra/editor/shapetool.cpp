@@ -1,6 +1,6 @@
 #include "fendra/editor/shapetool.h"
 
-#include "fendra/editor/vectorcanvas.h"
+#include "fendra/editor/toolcontext.h"
 
 #include "fendra/document/basicshape.h"
 #include "fendra/document/pathshape.h"
@@ -24,7 +24,7 @@ double signOf(double v)
 
 } // namespace
 
-ShapeTool::ShapeTool(VectorCanvas* canvas, Tool kind) : CanvasTool(canvas), kind(int(kind)) {}
+ShapeTool::ShapeTool(const ToolContext& context, Tool kind) : CanvasTool(context), kind(int(kind)) {}
 
 void ShapeTool::deactivate()
 {
@@ -78,7 +78,7 @@ void ShapeTool::mouseRelease(QMouseEvent* event, const QPointF& p)
 
     const QPointF end = constrainedCursor();
     const QRectF r = QRectF(startPos, end).normalized();
-    const double minSize = pixels(kMinSizePx);
+    const double minSize = context.sceneUnits(kMinSizePx);
     if (r.width() < minSize && r.height() < minSize)
         return;
 
@@ -87,13 +87,13 @@ void ShapeTool::mouseRelease(QMouseEvent* event, const QPointF& p)
     case Tool::Rectangle: shape = BasicShape::rectangle(r); break;
     case Tool::Ellipse: shape = BasicShape::ellipse(r); break;
     case Tool::Line: shape = BasicShape::line(startPos, end); break;
-    case Tool::Polygon: shape = BasicShape::polygon(r, canvas->polygonSides); break;
+    case Tool::Polygon: shape = BasicShape::polygon(r, context.polygonSides); break;
     default: break;
     }
     if (!shape)
         return;
-    addNewShape(shape, canvas->currentStyle);
-    emit canvas->editPerformed();
+    addNewShape(shape, context.currentStyle);
+    recordEdit();
 }
 
 void ShapeTool::drawOverlay(QPainter* painter)
@@ -109,7 +109,7 @@ void ShapeTool::drawOverlay(QPainter* painter)
     case Tool::Ellipse: painter->drawEllipse(r); break;
     case Tool::Line: painter->drawLine(startPos, constrainedCursor()); break;
     case Tool::Polygon: {
-        const int n = canvas->polygonSides;
+        const int n = context.polygonSides;
         QPolygonF polygon;
         for (int i = 0; i < n; ++i) {
             const double theta = 2.0 * kPi * i / n - kPi / 2.0;

@@ -10,7 +10,7 @@
 class ShapeTool : public CanvasTool
 {
 public:
-    ShapeTool(VectorCanvas* canvas, Tool kind);
+    ShapeTool(const ToolContext& context, Tool kind);
 
     void deactivate() override;
     void mousePress(QMouseEvent* event, const QPointF& scenePos) override;

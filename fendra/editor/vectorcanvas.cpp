@@ -2,6 +2,7 @@
 
 #include "fendra/editor/canvaspainting.h"
 #include "fendra/editor/canvastool.h"
+#include "fendra/editor/drawingsession.h"
 #include "fendra/editor/penciltool.h"
 #include "fendra/editor/pentool.h"
 #include "fendra/editor/selectiontool.h"
@@ -35,9 +36,16 @@ constexpr int kZoomSettleMs = 200;
 
 } // namespace
 
-VectorCanvas::VectorCanvas(VectorDocument* document, QWidget* parent)
-    : QGraphicsView(parent), document(document)
+VectorCanvas::VectorCanvas(DrawingSession* session, QWidget* parent)
+    : QGraphicsView(parent),
+      document(session->document()),
+      currentStyle(m_context.currentStyle),
+      polygonSides(m_context.polygonSides),
+      pencilTolerance(m_context.pencilTolerance)
 {
+    m_context.session = session;
+    m_context.document = document;
+    m_context.view = this;
     setViewport(new ShapeViewport);
     m_zoomSettle.setSingleShot(true);
     m_zoomSettle.setInterval(kZoomSettleMs);
@@ -51,16 +59,23 @@ VectorCanvas::VectorCanvas(VectorDocument* document, QWidget* parent)
     setBackgroundBrush(canvaspainting::canvasColors(true).background);
     viewport()->update();
 
-    tools.insert(Tool::Select, new SelectionTool(this));
-    tools.insert(Tool::Pen, new PenTool(this));
-    tools.insert(Tool::Pencil, new PencilTool(this));
-    tools.insert(Tool::Rectangle, new ShapeTool(this, Tool::Rectangle));
-    tools.insert(Tool::Ellipse, new ShapeTool(this, Tool::Ellipse));
-    tools.insert(Tool::Line, new ShapeTool(this, Tool::Line));
-    tools.insert(Tool::Polygon, new ShapeTool(this, Tool::Polygon));
-    tools.insert(Tool::Text, new TextTool(this));
+    tools.insert(Tool::Select, new SelectionTool(m_context));
+    tools.insert(Tool::Pen, new PenTool(m_context));
+    tools.insert(Tool::Pencil, new PencilTool(m_context));
+    tools.insert(Tool::Rectangle, new ShapeTool(m_context, Tool::Rectangle));
+    tools.insert(Tool::Ellipse, new ShapeTool(m_context, Tool::Ellipse));
+    tools.insert(Tool::Line, new ShapeTool(m_context, Tool::Line));
+    tools.insert(Tool::Polygon, new ShapeTool(m_context, Tool::Polygon));
+    tools.insert(Tool::Text, new TextTool(m_context));
 
     connect(document, &VectorDocument::referenceChanged, this, [this]() { viewport()->update(); });
+    connect(session, &DrawingSession::canvasEditRecorded, this, &VectorCanvas::editPerformed);
+    // Undo, redo, a new or an opened drawing destroy every shape the selection tool may hold.
+    connect(session, &DrawingSession::aboutToReplaceShapes, this, [this] {
+        if (SelectionTool* tool = selectionTool())
+            tool->deactivate();
+        viewport()->update();
+    });
 }
 
 VectorCanvas::~VectorCanvas()
@@ -381,5 +396,5 @@ void VectorCanvas::editTextShape(TextShape* shape)
     if (entered == shape->text())
         return;
     shape->setText(entered.isEmpty() ? QStringLiteral("Texto") : entered);
-    emit editPerformed();
+    m_context.session->recordCanvasEdit();
 }

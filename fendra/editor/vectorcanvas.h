@@ -1,8 +1,8 @@
 #pragma once
 
 #include "fendra/editor/tool.h"
-
-#include "fendra/document/shapestyle.h"
+#include "fendra/editor/toolcontext.h"
+#include "fendra/editor/toolview.h"
 
 #include <QGraphicsView>
 #include <QMap>
@@ -10,19 +10,23 @@
 #include <QTimer>
 
 class CanvasTool;
+class DrawingSession;
 class SelectionTool;
 class TextShape;
 class VectorDocument;
 
-// The view of the drawing: paints the background, artboard, reference image and grid,
-// zooms and pans, and hands every mouse and key event to the tool of `activeTool`. Mouse
-// events never reach the scene, so only the tools select and move shapes.
-class VectorCanvas : public QGraphicsView
+// The view of the session's drawing: paints the background, artboard, reference image and
+// grid, zooms and pans, and hands every mouse and key event to the tool of `activeTool`.
+// Mouse events never reach the scene, so only the tools select and move shapes.
+class VectorCanvas : public QGraphicsView, public ToolView
 {
     Q_OBJECT
 
+    // What the tools work with; first, so the settings below can refer into it.
+    ToolContext m_context;
+
 public:
-    VectorCanvas(VectorDocument* document, QWidget* parent = nullptr);
+    explicit VectorCanvas(DrawingSession* session, QWidget* parent = nullptr);
     ~VectorCanvas() override;
 
     void setActiveTool(Tool tool);
@@ -31,7 +35,7 @@ public:
     SelectionTool* selectionTool() const;
 
     // Screen pixels per scene unit.
-    double viewScale() const;
+    double viewScale() const override;
 
     void setGridVisible(bool visible);
     bool isGridVisible() const { return gridVisible; }
@@ -51,17 +55,19 @@ public:
     void setPolygonSides(int sides) { polygonSides = sides; }
     void setPencilTolerance(double tolerance) { pencilTolerance = tolerance; }
 
-    // The "Editar texto" dialog; emits editPerformed when the text changed.
-    void editTextShape(TextShape* shape);
+    // The "Editar texto" dialog; a changed text is recorded through the session.
+    void editTextShape(TextShape* shape) override;
 
-    // Read and written directly by the tools and the main window.
-    VectorDocument* document; // not owned
+    VectorDocument* const document; // the session's
+    // Read directly by the editing commands; changed only by setActiveTool.
     Tool activeTool = Tool::Select;
-    ShapeStyle currentStyle; // given to every new shape
-    int polygonSides = 5;
-    double pencilTolerance = 4.0; // screen pixels
+    // The tools' settings for new shapes; the editing commands write the style.
+    ShapeStyle& currentStyle;
+    int& polygonSides;
+    double& pencilTolerance; // screen pixels
 
 signals:
+    // A tool or the text dialog changed the drawing, and the session recorded it.
     void editPerformed();
     void zoomChanged(int percent);
     // The zoom steps paused and the shapes are being rendered at the view's scale again.

@@ -21,11 +21,17 @@ namespace {
 
 constexpr int kEsperaLoginMs = 300;
 constexpr int kEsperaPingMs = 200;
+constexpr int kEsperaLargaMs = 60000;
 
-std::unique_ptr<AuthFerusa> cliente(const QUrl& base)
+// Short waits only where the server never answers: an answer that comes gets all the time a
+// loaded machine may take to deliver it.
+std::unique_ptr<AuthFerusa> cliente(const QUrl& base, bool servidorMudo = false)
 {
     auto auth = std::make_unique<AuthFerusa>(base, nullptr);
-    auth->setTiemposEsperaParaPruebas(kEsperaLoginMs, kEsperaPingMs);
+    if (servidorMudo)
+        auth->setTiemposEsperaParaPruebas(kEsperaLoginMs, kEsperaPingMs);
+    else
+        auth->setTiemposEsperaParaPruebas(kEsperaLargaMs, kEsperaLargaMs);
     return auth;
 }
 
@@ -118,12 +124,12 @@ void TestAuthFerusa::login_respuestas()
     QFETCH(QStringList, valores);
     m_servidor->route("/api/sesiones", respuesta);
 
-    const auto auth = cliente(m_servidor->baseUrl());
+    const auto auth = cliente(m_servidor->baseUrl(), respuesta.stall);
     QSignalSpy exitos(auth.get(), &AuthFerusa::loginExitoso);
     QSignalSpy fallos(auth.get(), &AuthFerusa::loginFallido);
     auth->login("ana", "secreta");
 
-    QTRY_COMPARE_WITH_TIMEOUT(exitos.size() + fallos.size(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(exitos.size() + fallos.size(), 1, kEsperaLargaMs);
     // A second answer could only come from a request still on its way, or queued here.
     QCOMPARE(testsupport::requestsInFlight(auth.get()), 0);
     QCoreApplication::processEvents();
@@ -277,11 +283,11 @@ void TestAuthFerusa::verificarConexion()
     QFETCH(HttpReply, respuesta);
     QFETCH(bool, hayConexion);
     m_servidor->route("/api/ping", respuesta);
-    const auto auth = cliente(m_servidor->baseUrl());
+    const auto auth = cliente(m_servidor->baseUrl(), respuesta.stall);
     QSignalSpy disponible(auth.get(), &AuthFerusa::disponible);
     auth->verificarConexion();
     QCOMPARE(disponible.size(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(disponible.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(disponible.size(), 1, kEsperaLargaMs);
     QCOMPARE(disponible.first().first().toBool(), hayConexion);
     const testsupport::HttpRequestRecord peticion = m_servidor->requests().first();
     QCOMPARE(peticion.method, QByteArray("GET"));
@@ -323,7 +329,7 @@ void TestAuthFerusa::verificarConexion_bajoRutaBase()
 void TestAuthFerusa::respuestaTrasDestruir_noEmite()
 {
     m_servidor->route("/api/sesiones", HttpReply::stalled());
-    auto auth = cliente(m_servidor->baseUrl());
+    auto auth = cliente(m_servidor->baseUrl(), true);
     QSignalSpy fallos(auth.get(), &AuthFerusa::loginFallido);
     auth->login("ana", "x");
     QTRY_COMPARE(m_servidor->requests().size(), 1);

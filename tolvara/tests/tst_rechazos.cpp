@@ -175,7 +175,10 @@ private slots:
         auto* red = actualizador.findChild<QNetworkAccessManager*>();
         QVERIFY(red);
         QCOMPARE(red->transferTimeout(), 30000);
-        red->setTransferTimeout(300);
+        // Only where the server holds the connection is the wait itself what is tested; an
+        // answer gets the time a loaded machine takes for the TLS handshake and the body.
+        if (respuesta == Respuesta::Estancada || respuesta == Respuesta::CortadaConLargo)
+            red->setTransferTimeout(300);
         const QStringList eventos = aplicarYEsperar(actualizador, {{"zurel", "0.3", "0.4"}});
 
         // Then one error with the row's text, and the install and its record untouched

@@ -23,7 +23,6 @@ namespace {
 using audioformat::kChannels;
 using audioformat::kMaxFrames;
 using audioformat::kSampleRate;
-using audioformat::kTailFrames;
 
 constexpr qint64 kRenderBlockFrames = 4096;
 
@@ -148,19 +147,13 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
                                           const QString& soundfontPath, QString* error)
 {
     const double perBeat = audioformat::framesPerBeat(project.bpm);
-    const auto tooLong = [perBeat](double beats) {
-        return !(beats * perBeat <= double(kMaxFrames - kTailFrames));
-    };
-    const auto refuse = [error] {
-        setError(error, tr("No pude exportar: la canción dura más de %n minutos.", nullptr,
-                           audioformat::kMaxMinutes));
-        return QList<float>();
-    };
     // Decided before anything is rendered: a block of a billion beats must not make its
     // notes first.
-    double end = project.endBeat();
-    if (tooLong(end))
-        return refuse();
+    if (audioformat::isLongerThanLimit(project.endBeat(), project.bpm)) {
+        setError(error, tr("No pude exportar: la canción dura más de %n minutos.", nullptr,
+                           audioformat::kMaxMinutes));
+        return {};
+    }
 
     SoundfontPlayer player(SoundfontPlayer::Mode::OfflineRender);
     if (!player.hasSynth()) {
@@ -177,12 +170,9 @@ QList<float> AudioExporter::renderFullMix(const Project& project, const QString&
     const RenderedSong song = songrender::render(project, loops, instruments, options);
     channelplan::applySetup(player, instruments, song.events);
     const QList<ScheduledEvent> events = PlaybackSchedule::fromSong(song).events;
-    end = std::max(end, song.endBeat);
-
-    // A note may still ring past the blocks' end.
-    if (tooLong(end))
-        return refuse();
-    const qint64 frames = qint64(end * perBeat) + kTailFrames;
+    // A note may still ring past the blocks' end; the limit cuts it.
+    const qint64 frames = audioformat::renderFrames(std::max(project.endBeat(), song.endBeat),
+                                                    project.bpm);
     QList<float> stereo(frames * kChannels, 0.0f);
 
     auto frameOf = [&](double beat) {

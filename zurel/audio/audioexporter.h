@@ -13,8 +13,9 @@ class Project;
 // The whole song rendered offline: the song render's events for the audible note tracks
 // (the first 13) and the chords through a private FluidSynth player, plus the voice tracks,
 // written as WAV or MP3 (audioformat.h, 2 seconds after the last sound). Solo counts note
-// and voice tracks together; the chord track only follows its own mute. Refused past
-// audioformat::kMaxMinutes. Runs on the calling thread.
+// and voice tracks together; the chord track only follows its own mute. Refused when the
+// song's blocks, clips and chords last longer than audioformat::kMaxMinutes; sound ringing
+// past that is cut (audioformat::renderFrames). Runs on the calling thread.
 class AudioExporter
 {
     Q_DECLARE_TR_FUNCTIONS(AudioExporter)

@@ -43,4 +43,24 @@ inline double maxSongBeats(int bpm)
     return double(kMaxMinutes) * std::max(bpm, 1);
 }
 
+// Whether a song whose blocks, clips and chords end at `endBeat` (Project::endBeat) is
+// longer than kMaxMinutes, and so not rendered. In beats: a song of exactly kMaxMinutes is
+// never refused for a rounding of frames.
+inline bool isLongerThanLimit(double endBeat, int bpm)
+{
+    return !(endBeat <= maxSongBeats(bpm));
+}
+
+// Frames rendered for sound that ends at `soundEndBeat`: to that end plus the tail, but no
+// more than kMaxFrames. A note still sounding at kMaxMinutes (one the humanizer moved a
+// little late, one held past the song's blocks) rings into the tail and is cut at its end.
+inline qint64 renderFrames(double soundEndBeat, int bpm)
+{
+    constexpr qint64 kLongestSound = kMaxFrames - kTailFrames;
+    const double frames = soundEndBeat * framesPerBeat(bpm);
+    const qint64 sound = frames < double(kLongestSound) ? (frames > 0 ? qint64(frames) : 0)
+                                                        : kLongestSound;
+    return sound + kTailFrames;
+}
+
 } // namespace audioformat

@@ -37,14 +37,25 @@ QList<float> PitchShifter::process(const QList<float>& signal, const QList<float
     const qsizetype n = signal.size();
     const float* x = signal.constData();
     QList<float> out(n, 0.0f);
-    QList<float> norm(n, 0.0f);
     float* o = out.data();
-    float* w = norm.data();
+    // The window sums of the samples grains may still reach: no grain writes before its own
+    // start, so once a grain begins, every sample before it is final and its slot is free.
+    Window weights{};
+    auto weight = [&](qsizetype i) -> float& { return weights[std::size_t(i % kGrain)]; };
+    qsizetype done = 0; // samples before this are final
+    auto finish = [&](qsizetype until) {
+        for (; done < until; ++done) {
+            float& w = weight(done);
+            o[done] = w > kMinWeight ? o[done] / w : x[done];
+            w = 0.0f;
+        }
+    };
 
     double previousRead = 0;  // where the last grain started reading
     float previousRatio = 1.0f;
     for (qsizetype h = 0; h * kHop < n; ++h) {
         const qsizetype start = h * kHop;
+        finish(start);
         float ratio = ratios.at(std::min(h, ratios.size() - 1));
         if (!(ratio > kLowestRatio && ratio < kHighestRatio))
             ratio = 1.0f;
@@ -69,10 +80,9 @@ QList<float> PitchShifter::process(const QList<float>& signal, const QList<float
             const float f = float(p - double(j));
             const float v = (1 - f) * x[j] + f * x[j + 1];
             o[start + k] += v * window[std::size_t(k)];
-            w[start + k] += window[std::size_t(k)];
+            weight(start + k) += window[std::size_t(k)];
         }
     }
-    for (qsizetype i = 0; i < n; ++i)
-        o[i] = w[i] > kMinWeight ? o[i] / w[i] : x[i];
+    finish(n);
     return out;
 }

@@ -7,8 +7,9 @@
 #include <QTest>
 
 CanvasFixture::CanvasFixture()
-    : document(std::make_unique<VectorDocument>()),
-      canvas(std::make_unique<VectorCanvas>(document.get()))
+    : session(std::make_unique<DrawingSession>()),
+      document(session->document()),
+      canvas(std::make_unique<VectorCanvas>(session.get()))
 {
     edits = std::make_unique<QSignalSpy>(canvas.get(), &VectorCanvas::editPerformed);
     canvas->resize(1000, 700);

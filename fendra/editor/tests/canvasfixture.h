@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fendra/editor/drawingsession.h"
 #include "fendra/editor/vectorcanvas.h"
 
 #include "fendra/document/vectordocument.h"
@@ -13,8 +14,8 @@
 class PathShape;
 class TextShape;
 
-// A real, shown canvas over an 800 x 600 artboard, with a spy on its edits. Events go to
-// the viewport at the points mapFromScene gives.
+// A real, shown canvas over a session's 800 x 600 artboard, with a spy on its edits. Events
+// go to the viewport at the points mapFromScene gives.
 struct CanvasFixture
 {
     CanvasFixture();
@@ -32,7 +33,8 @@ struct CanvasFixture
     PathShape* addLine(const QPointF& a, const QPointF& b);
     TextShape* addText(const QPointF& topLeft, const QString& text);
 
-    std::unique_ptr<VectorDocument> document;
+    std::unique_ptr<DrawingSession> session;
+    VectorDocument* document; // the session's
     std::unique_ptr<VectorCanvas> canvas;
     std::unique_ptr<QSignalSpy> edits;
 };

@@ -1,6 +1,7 @@
 #include "testsupport/testselect.h"
 
 #include "fendra/editor/canvaspainting.h"
+#include "fendra/editor/drawingsession.h"
 #include "fendra/editor/selectiontool.h"
 #include "fendra/editor/vectorcanvas.h"
 
@@ -58,15 +59,16 @@ struct TwoCanvasWindow
         auto* layout = new QHBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(4);
-        left = new VectorCanvas(&document);
-        right = new VectorCanvas(&document);
+        left = new VectorCanvas(&session);
+        right = new VectorCanvas(&session);
         layout->addWidget(left);
         layout->addWidget(right);
         window.setWindowTitle(QStringLiteral("Fendra"));
         window.setGeometry(20, 20, 1560, 900);
     }
 
-    VectorDocument document;
+    DrawingSession session;
+    VectorDocument& document = *session.document();
     QWidget window;
     VectorCanvas* left = nullptr;
     VectorCanvas* right = nullptr;
@@ -210,8 +212,9 @@ void TestCanvasScreenshots::textDialogScreenshot()
     if (!testsupport::onRealXServer())
         QSKIP(kNeedsX);
 
-    VectorDocument document;
-    VectorCanvas canvas(&document);
+    DrawingSession session;
+    VectorDocument& document = *session.document();
+    VectorCanvas canvas(&session);
     canvas.setGeometry(20, 20, 1200, 800);
     canvas.show();
     QVERIFY(QTest::qWaitForWindowExposed(&canvas));

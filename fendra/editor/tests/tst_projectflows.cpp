@@ -7,6 +7,7 @@
 #include "fendra/editor/projectgallery.h"
 #include "fendra/editor/vectorcanvas.h"
 
+#include "fendra/document/basicshape.h"
 #include "fendra/document/localstorageprovider.h"
 #include "fendra/document/pathshape.h"
 #include "fendra/document/undostack.h"
@@ -32,9 +33,9 @@ namespace {
 
 const QRegularExpression kMiCasaId(QStringLiteral("^mi-casa-[0-9a-f]{8}$"));
 
-LocalStorageProvider& localStore(MainWindow& w)
+LocalStorageProvider& localStore(const WindowFixture& f)
 {
-    return *static_cast<LocalStorageProvider*>(w.storage);
+    return f.store();
 }
 
 QPushButton* buttonWithText(QWidget* parent, const QString& text)
@@ -57,6 +58,7 @@ private slots:
     void save_blankOrCancelledNameDoesNothing_data();
     void save_blankOrCancelledNameDoesNothing();
     void save_failureWarnsAndKeepsTheId();
+    void saveAndOpen_useTheStoreTheWindowIsGiven();
     void newProject_alwaysAsks();
     void newProject_enterKeepsTheDrawing();
     void open_withoutNameShowsTheId();
@@ -88,19 +90,19 @@ void TestProjectFlows::save_trimsTheNameAndSecondSaveAsksNothing()
     QCOMPARE(f.window->windowTitle(), QStringLiteral("Mi casa — Fendra"));
     QCOMPARE(f.statusMessage(), QStringLiteral("Proyecto guardado."));
     QVERIFY(!f.window->dirty);
-    const QString file = localStore(*f.window).projectDir(id) + QStringLiteral("/project.json");
+    const QString file = localStore(f).projectDir(id) + QStringLiteral("/project.json");
     QFile stored(file);
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(QJsonDocument::fromJson(stored.readAll()).object().value("projectName").toString(),
              QStringLiteral("Mi casa"));
     stored.close();
-    QVERIFY(QFileInfo::exists(localStore(*f.window).projectDir(id) + QStringLiteral("/thumbnail.png")));
+    QVERIFY(QFileInfo::exists(localStore(f).projectDir(id) + QStringLiteral("/thumbnail.png")));
 
     // A second save writes the same folder without a question (no driver: one would fail)
     f.addRectangle(QRectF(200, 10, 100, 100));
     f.window->saveProject();
     QCOMPARE(f.window->projectId, id);
-    QCOMPARE(QDir(localStore(*f.window).root).entryList({QStringLiteral("mi-casa-*")}).size(), 1);
+    QCOMPARE(QDir(localStore(f).root).entryList({QStringLiteral("mi-casa-*")}).size(), 1);
     QVERIFY(stored.open(QIODevice::ReadOnly));
     QCOMPARE(QJsonDocument::fromJson(stored.readAll()).object().value("shapes").toArray().size(), 2);
 }
@@ -154,6 +156,32 @@ void TestProjectFlows::save_failureWarnsAndKeepsTheId()
     QVERIFY(second->shown);
     QCOMPARE(second->className, QStringLiteral("QMessageBox"));
     QCOMPARE(f.window->projectId, id);
+}
+
+void TestProjectFlows::saveAndOpen_useTheStoreTheWindowIsGiven()
+{
+    // Given a window over a store of its own folder
+    QTemporaryDir dir;
+    LocalStorageProvider store(dir.path());
+    MainWindow window(store);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.document->addShape(BasicShape::rectangle(QRectF(10, 10, 100, 100)));
+    window.setDirty(true);
+
+    // When the drawing is saved
+    const auto asked = answerModal(acceptText(QStringLiteral("Mi casa")));
+    QVERIFY(window.saveProject());
+    QVERIFY(asked->shown);
+
+    // Then it lies in that store alone, and a window over the same store opens it
+    const QString id = window.projectId;
+    QVERIFY(QFileInfo::exists(store.projectDir(id) + QStringLiteral("/project.json")));
+    QVERIFY(!QFileInfo::exists(WindowFixture::suiteStore().projectDir(id)));
+    MainWindow other(store);
+    QVERIFY(other.openProjectById(id));
+    QCOMPARE(other.document->shapes().size(), 1);
+    QCOMPARE(other.projectName, QStringLiteral("Mi casa"));
 }
 
 void TestProjectFlows::newProject_alwaysAsks()
@@ -263,7 +291,7 @@ void TestProjectFlows::open_damagedSaysWhyAndKeepsTheDrawing()
     // Given a drawing on the canvas and a stored project whose file got damaged
     WindowFixture f;
     f.addRectangle(QRectF(10, 10, 100, 100));
-    const QString file = localStore(*f.window).projectDir(QStringLiteral("mi-casa-8d7d0e9b"))
+    const QString file = localStore(f).projectDir(QStringLiteral("mi-casa-8d7d0e9b"))
                          + QStringLiteral("/project.json");
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
     QFile damaged(file);

@@ -11,6 +11,7 @@
 #include "fendra/editor/toolselector.h"
 #include "fendra/editor/vectorcanvas.h"
 
+#include "fendra/document/localstorageprovider.h"
 #include "fendra/document/textshape.h"
 #include "fendra/document/vectordocument.h"
 
@@ -260,7 +261,7 @@ void TestWindowScreens::themeChoice_showsOnTheNextStart()
     }
 
     // When the editor starts again
-    MainWindow w;
+    MainWindow w(WindowFixture::suiteStore());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
 

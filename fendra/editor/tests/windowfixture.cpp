@@ -9,6 +9,7 @@
 #include "fendra/document/basicshape.h"
 #include "fendra/document/localstorageprovider.h"
 #include "fendra/document/pathshape.h"
+#include "fendra/document/projectstorageprovider.h"
 #include "fendra/document/textshape.h"
 #include "fendra/document/vectordocument.h"
 
@@ -27,11 +28,37 @@
 #include <QTest>
 #include <QToolButton>
 
-WindowFixture::WindowFixture()
+// Hands every call on to the store it points at, which a test may change under the window.
+class StoreSwitch : public ProjectStorageProvider
+{
+public:
+    explicit StoreSwitch(LocalStorageProvider* target) : target(target) {}
+
+    QList<ProjectInfo> listProjects() override { return target->listProjects(); }
+    QString createProjectId(const QString& name) override { return target->createProjectId(name); }
+    bool saveProject(const QString& id, const QJsonObject& project, const QImage& reference,
+                     const QImage& thumbnail, QString* error) override
+    {
+        return target->saveProject(id, project, reference, thumbnail, error);
+    }
+    QJsonObject loadProject(const QString& id, QImage* reference, QString* error) override
+    {
+        return target->loadProject(id, reference, error);
+    }
+    bool deleteProject(const QString& id) override { return target->deleteProject(id); }
+    bool keepOriginal(const QString& id, QString* error) override
+    {
+        return target->keepOriginal(id, error);
+    }
+
+    LocalStorageProvider* target;
+};
+
+WindowFixture::WindowFixture() : storeSwitch(std::make_unique<StoreSwitch>(&suiteStore()))
 {
     // Every test starts as on a first run: a theme chosen by an earlier test is forgotten.
     forgetSavedTheme();
-    window = std::make_unique<MainWindow>();
+    window = std::make_unique<MainWindow>(*storeSwitch);
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
         qWarning("the main window was never exposed");
@@ -111,9 +138,15 @@ void WindowFixture::drawWithTool(const QString& caption, const QPointF& from, co
     QCOMPARE(int(window->document->shapes().size()), before + 1);
 }
 
+LocalStorageProvider& WindowFixture::suiteStore()
+{
+    static LocalStorageProvider store;
+    return store;
+}
+
 LocalStorageProvider& WindowFixture::store() const
 {
-    return *static_cast<LocalStorageProvider*>(window->storage);
+    return *storeSwitch->target;
 }
 
 bool WindowFixture::useUnwritableStore(const QString& folder)
@@ -123,8 +156,8 @@ bool WindowFixture::useUnwritableStore(const QString& folder)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.close();
-    delete window->storage;
-    window->storage = new LocalStorageProvider(rootFile);
+    unwritableStore = std::make_unique<LocalStorageProvider>(rootFile);
+    storeSwitch->target = unwritableStore.get();
     return true;
 }
 

@@ -13,16 +13,21 @@ class LocalStorageProvider;
 class PathShape;
 class QAction;
 class QToolButton;
+class StoreSwitch;
 class TextShape;
 class VectorShape;
 
-// A real, shown main window in the test's temporary home, with no theme saved.
+// A real, shown main window in the test's temporary home, with no theme saved, over the
+// suite's project store.
 struct WindowFixture
 {
     WindowFixture();
     ~WindowFixture();
 
     static void forgetSavedTheme();
+    // The store of every window of the test binary, made once: the documents folder's
+    // "Fendra/proyectos", as the program's.
+    static LocalStorageProvider& suiteStore();
 
     // The menu entry with this text (with its "&"), searched through every menu.
     QAction* action(const QString& text) const;
@@ -38,10 +43,14 @@ struct WindowFixture
     // As a user draws: the tool of that caption, then a drag on the canvas between two
     // scene points; one more shape must come of it.
     void drawWithTool(const QString& caption, const QPointF& from, const QPointF& to);
+    // The store the window uses now.
     LocalStorageProvider& store() const;
     // Swaps in a store whose root is a file made in `folder`: nothing can be written under it.
     bool useUnwritableStore(const QString& folder);
 
+    // What the window was given as its store: the suite's, until a test swaps another in.
+    std::unique_ptr<StoreSwitch> storeSwitch;
+    std::unique_ptr<LocalStorageProvider> unwritableStore;
     std::unique_ptr<MainWindow> window;
 };
 

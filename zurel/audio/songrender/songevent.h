@@ -44,10 +44,12 @@ Q_DECLARE_TYPEINFO(SongEvent, Q_RELOCATABLE_TYPE);
 
 namespace songrender {
 
-// A note-on and a note-off per note, in the notes' order; the off comes at least
-// audioformat::kShortestNoteBeats after the on, so that a note or a chord of no length is
-// still released. Returns the larger of `end` and the latest
-// end of the notes at their true lengths.
+// The note's on, then its off: at least audioformat::kShortestNoteBeats after the on, so
+// that a note or a chord of no length is still released, but never after `latestRelease`.
+void appendNote(QList<SongEvent>& events, const NoteEvent& note, int part, int channel,
+                double latestRelease);
+// A note-on and a note-off per note, in the notes' order, as appendNote. Returns the larger
+// of `end` and the latest end of the notes at their true lengths.
 double appendNotes(QList<SongEvent>& events, const QList<NoteEvent>& notes, int part,
                    int channel, double end = 0);
 

@@ -3,6 +3,7 @@
 #include "audibility.h"
 #include "channelsetup.h"
 #include "harmonynotes.h"
+#include "keyrelease.h"
 #include "metronome.h"
 #include "tracknotes.h"
 
@@ -31,16 +32,16 @@ RenderedSong render(const Project& project, const LoopLibrary* loops,
     song.events.append(setup.events);
 
     const Audibility audibility(project, options.solo);
+    QList<PartNotes> parts;
     for (int i = 0; i < int(project.tracks.size()); ++i) {
         const Track& track = project.tracks.at(i);
         const int channel = setup.trackChannels.at(i);
         if (channel >= 0 && audibility.isHeard(track))
-            song.endBeat = appendNotes(song.events, trackNotes(project, track, loops), i,
-                                       channel, song.endBeat);
+            parts.append({i, channel, trackNotes(project, track, loops)});
     }
     if (audibility.areChordsHeard())
-        song.endBeat = appendNotes(song.events, harmonyNotes(project), SongEvent::kChordPart,
-                                   setup.chordChannel, song.endBeat);
+        parts.append({SongEvent::kChordPart, setup.chordChannel, harmonyNotes(project)});
+    song.endBeat = appendReleasedBeforeRestrike(song.events, parts, song.endBeat);
 
     if (options.metronome) {
         const double until = std::max({project.endBeat(), song.endBeat,

@@ -20,10 +20,11 @@ namespace songrender {
 
 // What a song sounds like, as timed events: the tempo, the channel set-up (ChannelSetup),
 // then the notes of each heard part (the note tracks in order, the chords, the metronome),
-// each note-on followed by its note-off. The events are in that order, not by beat: a
-// player sorts the notes (PlaybackSchedule), a MIDI file keeps each part's order. Pure: the
-// same arguments always give the same events. `loops` may be null (only melody blocks
-// sound), `instruments` too (every instrument unknown).
+// each note-on followed by its note-off; a note ends no later than the next strike of its
+// key on its channel (appendReleasedBeforeRestrike). The events are in that order, not by
+// beat: a player sorts the notes (PlaybackSchedule), a MIDI file keeps each part's order.
+// Pure: the same arguments always give the same events. `loops` may be null (only melody
+// blocks sound), `instruments` too (every instrument unknown).
 RenderedSong render(const Project& project, const LoopLibrary* loops,
                     const InstrumentLibrary* instruments, const SongRenderOptions& options);
 

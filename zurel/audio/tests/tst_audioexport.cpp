@@ -101,6 +101,8 @@ private slots:
     void renderFullMix_OverlappingClips_ClampedToFullScale();
     void renderFullMix_WildSongLength_RefusedWithReason_data();
     void renderFullMix_WildSongLength_RefusedWithReason();
+    void limit_SongLengthNotItsTail_data();
+    void limit_SongLengthNotItsTail();
     void renderVoiceMix_PlacesScalesAndResamples();
     void renderVoiceMix_TrimFadeAndEdges();
     void renderVoiceMix_OnlyBareNamesInFolder_data();
@@ -322,9 +324,10 @@ void AudioExportTest::renderFullMix_WildSongLength_RefusedWithReason_data()
     QTest::newRow("note a million beats out") << QStringLiteral("far note");
     // Refused before any note is made: the pattern would repeat a billion beats long.
     QTest::newRow("loop block of a billion beats") << QStringLiteral("long loop");
-    // 30 minutes at 120 bpm are 3600 beats; these blocks end at beat 4.
-    QTest::newRow("note ringing past 30 minutes") << QStringLiteral("long note");
-    QTest::newRow("chord ringing past 30 minutes") << QStringLiteral("long chord");
+    // 30 minutes at 120 bpm are 3600 beats. (A note ringing past them is cut instead:
+    // limit_SongLengthNotItsTail.)
+    QTest::newRow("block a bar past 30 minutes") << QStringLiteral("late block");
+    QTest::newRow("chord a bar past 30 minutes") << QStringLiteral("late chord");
 }
 
 void AudioExportTest::renderFullMix_WildSongLength_RefusedWithReason()
@@ -340,18 +343,54 @@ void AudioExportTest::renderFullMix_WildSongLength_RefusedWithReason()
         track.loopBlocks.append(block);
         song.tracks.append(track);
     }
-    if (content == QLatin1String("long note")) {
-        song.tracks.append(noteTrack(0, 3601));
-        song.tracks[0].melodyBlocks[0].durationBeats = 4;
+    if (content == QLatin1String("late block")) {
+        song.tracks.append(noteTrack(0, 1));
+        song.tracks[0].melodyBlocks[0].durationBeats = 3604;
     }
-    if (content == QLatin1String("long chord"))
-        addChord(song, 0, 3601);
+    if (content == QLatin1String("late chord"))
+        addChord(song, 900, 4);
     QString error;
     QVERIFY(fullMix(song, &error).isEmpty());
     QCOMPARE(error, QStringLiteral("No pude exportar: la canción dura más de 30 minutos."));
     QVERIFY(!AudioExporter::exportWav(song, m_dir->path(), nullptr, nullptr, m_bank,
                                       path(QStringLiteral("x.wav")), &error));
     QVERIFY(!QFile::exists(path(QStringLiteral("x.wav"))));
+}
+
+void AudioExportTest::limit_SongLengthNotItsTail_data()
+{
+    // Where the song's blocks, clips and chords end, where its last sound ends, then whether
+    // it is refused and how many frames it renders.
+    QTest::addColumn<int>("bpm");
+    QTest::addColumn<double>("songEnd");
+    QTest::addColumn<double>("soundEnd");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<qint64>("frames");
+
+    const qint64 limit = audioformat::kMaxFrames;
+    QTest::newRow("two seconds") << 120 << 4.0 << 4.0 << false << 4 * 22050 + kTail;
+    QTest::newRow("a note ringing on")
+        << 120 << 4.0 << 10.5 << false << qint64(10.5 * 22050) + kTail;
+    QTest::newRow("exactly 30 minutes") << 120 << 3600.0 << 3600.0 << false << limit;
+    // 4440 beats of 2646000 / 148 frames come out a hair above 30 minutes of frames.
+    QTest::newRow("exactly 30 minutes at 148 bpm") << 148 << 4440.0 << 4440.0 << false << limit;
+    QTest::newRow("exactly 30 minutes without a tempo") << 0 << 30.0 << 30.0 << false << limit;
+    // What rings past the limit rings into the tail, which ends at the limit's end.
+    QTest::newRow("a note ringing past 30 minutes") << 120 << 4.0 << 3601.0 << false << limit;
+    QTest::newRow("a chord ringing far past") << 120 << 4.0 << 1e12 << false << limit;
+    QTest::newRow("a bar past 30 minutes") << 120 << 3604.0 << 3604.0 << true << limit;
+    QTest::newRow("an endless song") << 120 << qInf() << qInf() << true << limit;
+}
+
+void AudioExportTest::limit_SongLengthNotItsTail()
+{
+    QFETCH(int, bpm);
+    QFETCH(double, songEnd);
+    QFETCH(double, soundEnd);
+    QFETCH(bool, refused);
+    QFETCH(qint64, frames);
+    QCOMPARE(audioformat::isLongerThanLimit(songEnd, bpm), refused);
+    QCOMPARE(audioformat::renderFrames(soundEnd, bpm), frames);
 }
 
 void AudioExportTest::renderVoiceMix_PlacesScalesAndResamples()

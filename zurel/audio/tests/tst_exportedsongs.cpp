@@ -3,8 +3,11 @@
 // the editor wrote before and kept in data/exportedsongs/. The MIDI files are kept whole
 // (a few kilobytes); the WAV and MP3 files (megabytes) and the schedules are kept as their
 // SHA-256 sums in "sha256.txt". When a comparison fails, the test's folder is kept with
-// the files of this run and a "sha256.txt" of their sums.
+// the files of this run and a "sha256.txt" of their sums. "antes/" keeps the MIDI files
+// written before a note was released ahead of its key's next strike, and "note-offs.txt"
+// there lists every note-off that moved since.
 #include "audiofixtures.h"
+#include "midireader.h"
 #include "soundfiles.h"
 
 #include "testsupport/copyfolder.h"
@@ -21,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +121,89 @@ Track melodyTrack(const QString& name, const QString& instrumentId, const QList<
     return track;
 }
 
+bool isNoteOff(const ReadEvent& e)
+{
+    return (e.status & 0xf0) == 0x80;
+}
+
+QString describe(const ReadEvent& e)
+{
+    return QStringLiteral("%1 %2 %3").arg(e.tick).arg(e.status, 2, 16, QLatin1Char('0')).arg(
+        QString::fromLatin1(e.data.toHex(' ')));
+}
+
+// What differs between two MIDI files of a song, chunk by chunk: in `moved` the note-offs
+// that come earlier in `after`, at a strike of their key on their channel ("chunk 3, key
+// 48: 1234 -> 1220"), in `other` everything else. The events of a chunk are compared as
+// they are, tick included; a note-off is matched with one of the same channel and key.
+void compareMidi(const ReadFile& before, const ReadFile& after, QStringList* moved,
+                 QStringList* other)
+{
+    if (before.tracks.size() != after.tracks.size()) {
+        other->append(QStringLiteral("%1 chunks, then %2").arg(before.tracks.size()).arg(
+            after.tracks.size()));
+        return;
+    }
+    for (int c = 0; c < int(before.tracks.size()); ++c) {
+        QMap<QString, int> count; // events of `before` less those of `after`
+        QMap<QString, ReadEvent> events;
+        for (const ReadEvent& e : before.tracks[c].events) {
+            ++count[describe(e)];
+            events.insert(describe(e), e);
+        }
+        for (const ReadEvent& e : after.tracks[c].events) {
+            --count[describe(e)];
+            events.insert(describe(e), e);
+        }
+        // Per channel and key, the ticks of the note-offs only one file has.
+        QMap<QByteArray, QList<qint64>> gone;
+        QMap<QByteArray, QList<qint64>> come;
+        for (auto it = count.cbegin(); it != count.cend(); ++it) {
+            const ReadEvent& e = events.value(it.key());
+            const QByteArray noteOff = QByteArray(1, char(e.status)) + e.data;
+            for (int n = 0; n < std::abs(it.value()); ++n) {
+                if (!isNoteOff(e))
+                    other->append(QStringLiteral("chunk %1: %2 %3").arg(c).arg(
+                        it.value() > 0 ? QStringLiteral("lost") : QStringLiteral("new"),
+                        it.key()));
+                else
+                    (it.value() > 0 ? gone : come)[noteOff].append(e.tick);
+            }
+        }
+        for (auto it = gone.begin(); it != gone.end(); ++it) {
+            QList<qint64> from = it.value();
+            QList<qint64> to = come.take(it.key());
+            std::sort(from.begin(), from.end());
+            std::sort(to.begin(), to.end());
+            const int noteOn = quint8(it.key().at(0)) | 0x10;
+            const int key = quint8(it.key().at(1));
+            if (from.size() != to.size()) {
+                other->append(QStringLiteral("chunk %1, key %2: %3 note-offs, then %4")
+                                  .arg(c).arg(key).arg(from.size()).arg(to.size()));
+                continue;
+            }
+            // Released at a strike of its key on its channel, in any chunk.
+            const auto isStrike = [&after, noteOn, key](qint64 tick) {
+                for (const ReadTrack& track : after.tracks) {
+                    for (const ReadEvent& e : track.events) {
+                        if (e.tick == tick && e.status == noteOn && quint8(e.data.at(0)) == key)
+                            return true;
+                    }
+                }
+                return false;
+            };
+            for (int n = 0; n < int(from.size()); ++n) {
+                const QString text = QStringLiteral("chunk %1, key %2: %3 -> %4")
+                                         .arg(c).arg(key).arg(from[n]).arg(to[n]);
+                (to[n] < from[n] && isStrike(to[n]) ? moved : other)->append(text);
+            }
+        }
+        for (auto it = come.cbegin(); it != come.cend(); ++it)
+            other->append(QStringLiteral("chunk %1: %2 new note-offs of key %3")
+                              .arg(c).arg(it.value().size()).arg(quint8(it.key().at(1))));
+    }
+}
+
 AudioTrack voiceTrack(const QString& file, double offsetBeats)
 {
     AudioClip clip;
@@ -144,6 +231,8 @@ private slots:
 
     void exports_RepresentativeSongs_MatchKeptFiles_data();
     void exports_RepresentativeSongs_MatchKeptFiles();
+    void midiExports_DifferFromBeforeOnlyInEarlierNoteOffs_data();
+    void midiExports_DifferFromBeforeOnlyInEarlierNoteOffs();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -390,6 +479,41 @@ void ExportedSongsTest::exports_RepresentativeSongs_MatchKeptFiles()
 
     // ...then every byte is as it was.
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QStringLiteral(", "))));
+}
+
+void ExportedSongsTest::midiExports_DifferFromBeforeOnlyInEarlierNoteOffs_data()
+{
+    exports_RepresentativeSongs_MatchKeptFiles_data();
+}
+
+void ExportedSongsTest::midiExports_DifferFromBeforeOnlyInEarlierNoteOffs()
+{
+    QFETCH(QString, name);
+    // Given the MIDI file the editor wrote before notes were released ahead of their key's
+    // next strike, and the one it writes now...
+    const ReadFile before = readMidi(readAll(kKept + QStringLiteral("/antes/") + name
+                                             + QStringLiteral(".mid")));
+    QVERIFY2(before.ok, qPrintable(before.error));
+    const std::unique_ptr<Project> project = song(name);
+    const QString mid = path(name + QStringLiteral(".ahora.mid"));
+    QVERIFY(MidiExporter::exportProject(*project, m_loops.get(), m_instruments.get(), mid));
+    const ReadFile after = readMidi(readAll(mid));
+    QVERIFY2(after.ok, qPrintable(after.error));
+
+    // ...then they differ only in note-offs that now come at the next strike of their key,
+    // and in exactly those listed.
+    QStringList moved;
+    QStringList other;
+    compareMidi(before, after, &moved, &other);
+    QVERIFY2(other.isEmpty(), qPrintable(other.join(QStringLiteral("; "))));
+    QStringList listed;
+    const QString prefix = name + QStringLiteral(", ");
+    for (const QByteArray& line :
+         readAll(kKept + QStringLiteral("/antes/note-offs.txt")).split('\n')) {
+        if (line.startsWith(prefix.toUtf8()))
+            listed.append(QString::fromUtf8(line.mid(prefix.size())));
+    }
+    QCOMPARE(moved, listed);
 }
 
 int runExportedSongsTests(int argc, char** argv)

@@ -6,6 +6,9 @@
 #include "zurel/content/instrumentlibrary.h"
 #include "zurel/model/project.h"
 
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -70,6 +73,44 @@ QString otherSetup(const QList<SongEvent>& events)
     return out.join(QStringLiteral(", "));
 }
 
+// Tracks written as "60@0+2 60@1+1 | 36@0+1": notes as key@start+length, tracks apart by
+// "|", every track playing `instrumentId`, not humanized.
+QList<Track> tracksOf(const QString& text, const QString& instrumentId)
+{
+    QList<Track> tracks;
+    for (const QString& part : text.split(QLatin1Char('|'))) {
+        Track track = melody(instrumentId);
+        MelodyBlock& block = track.melodyBlocks[0];
+        block.notes.clear();
+        block.durationBeats = 16;
+        for (const QString& n : part.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList fields = n.split(QRegularExpression(QStringLiteral("[@+]")));
+            block.notes.append(note(fields[0].toInt(), fields[1].toDouble(), fields[2].toDouble()));
+        }
+        tracks.append(track);
+    }
+    return tracks;
+}
+
+// Each part's notes as sent, "key on-off" in beats, parts apart by " | ".
+QString notesSent(const RenderedSong& song)
+{
+    QMap<int, QStringList> parts;
+    QHash<int, double> onAt; // each part's last note-on: its note-off comes next
+    for (int i = 0; i < int(song.events.size()); ++i) {
+        const SongEvent& e = song.events.at(i);
+        if (e.kind == SongEvent::Kind::NoteOn)
+            onAt[e.part] = e.beat;
+        else if (e.kind == SongEvent::Kind::NoteOff)
+            parts[e.part].append(
+                QStringLiteral("%1 %2-%3").arg(e.key).arg(onAt[e.part]).arg(e.beat));
+    }
+    QStringList out;
+    for (const QStringList& notes : parts)
+        out.append(notes.join(QStringLiteral(", ")));
+    return out.join(QStringLiteral(" | "));
+}
+
 } // namespace
 
 class SongRenderTest : public QObject
@@ -80,6 +121,8 @@ private slots:
     void render_WhoIsHeardPerSoloRule_data();
     void render_WhoIsHeardPerSoloRule();
     void render_TracksPastThePlayersThirteen();
+    void render_NoteEndsBeforeItsKeyIsStruckAgain_data();
+    void render_NoteEndsBeforeItsKeyIsStruckAgain();
     void channelSetup_ChordAndMetronomeChannels_data();
     void channelSetup_ChordAndMetronomeChannels();
 };
@@ -157,6 +200,62 @@ void SongRenderTest::render_TracksPastThePlayersThirteen()
     QCOMPARE(setup.trackChannels.at(13), 14);
     QCOMPARE(heardParts(songrender::render(song, nullptr, nullptr, options)).split(' ').size(),
              14);
+}
+
+void SongRenderTest::render_NoteEndsBeforeItsKeyIsStruckAgain_data()
+{
+    QTest::addColumn<QString>("tracks");
+    QTest::addColumn<QString>("instrument");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<double>("endBeat");
+
+    const int player = int(Channels::Player);
+    const int midi = int(Channels::MidiFile);
+    const QString piano = QStringLiteral("gm_piano");
+    const QString drums = QStringLiteral("gm_bateria");
+    QTest::newRow("rings into its next strike")
+        << "60@0+2 60@1+1" << piano << player << "60 0-1, 60 1-2" << 2.0;
+    QTest::newRow("ends where the next starts")
+        << "60@0+1 60@1+1" << piano << player << "60 0-1, 60 1-2" << 2.0;
+    QTest::newRow("another key rings on")
+        << "60@0+2 62@1+1" << piano << player << "60 0-2, 62 1-2" << 2.0;
+    // The key fell silent with the short note before, too: the song now ends with it.
+    QTest::newRow("long note over a short one")
+        << "60@0+4 60@1+0.5" << piano << player << "60 0-1, 60 1-1.5" << 1.5;
+    QTest::newRow("written shorter than the shortest note")
+        << "60@0+0.01 60@0.06+1" << piano << player << "60 0-0.05, 60 0.06-1.06" << 1.06;
+    // The later strike sounds whole even when it comes sooner than the shortest note.
+    QTest::newRow("struck again sooner than the shortest note")
+        << "60@0+0.01 60@0.04+1" << piano << player << "60 0-0.04, 60 0.04-1.04" << 1.04;
+    QTest::newRow("struck twice at once")
+        << "60@2+1 60@2+0.5" << piano << player << "60 2-2, 60 2-2.5" << 2.5;
+    // A MIDI file puts every drum track on channel 9; a player gives each its own channel.
+    QTest::newRow("two drum tracks, one channel in a file")
+        << "36@0+1 | 36@0.5+1" << drums << midi << "36 0-0.5 | 36 0.5-1.5" << 1.5;
+    QTest::newRow("two drum tracks, two channels in a player")
+        << "36@0+1 | 36@0.5+1" << drums << player << "36 0-1 | 36 0.5-1.5" << 1.5;
+}
+
+void SongRenderTest::render_NoteEndsBeforeItsKeyIsStruckAgain()
+{
+    QFETCH(QString, tracks);
+    QFETCH(QString, instrument);
+    QFETCH(int, channels);
+    QFETCH(QString, sent);
+    QFETCH(double, endBeat);
+    QTemporaryDir dir;
+    InstrumentLibrary instruments(dir.path());
+    instruments.loadBuiltinGmInstruments();
+    Project song;
+    song.tracks = tracksOf(tracks, instrument);
+    SongRenderOptions options;
+    options.channels = Channels(channels);
+    options.solo = SoloRule::EveryTrack;
+
+    const RenderedSong rendered = songrender::render(song, nullptr, &instruments, options);
+    QCOMPARE(notesSent(rendered), sent);
+    QCOMPARE(rendered.endBeat, endBeat);
 }
 
 void SongRenderTest::channelSetup_ChordAndMetronomeChannels_data()

@@ -1,4 +1,7 @@
 #include "soundfiles.h"
+#include "sungline.h"
+
+#include "testsupport/testselect.h"
 
 #include "zurel/audio/pitchdetector.h"
 #include "zurel/audio/pitchshifter.h"
@@ -6,10 +9,14 @@
 #include "zurel/model/audiotrack.h"
 #include "zurel/model/keysignature.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -57,6 +64,10 @@ private slots:
     void detect_Tones_Within10Cents();
     void detect_SilenceShortOrBadRate_data();
     void detect_SilenceShortOrBadRate();
+    void detect_SungLine_WithinCentOfKeptPitches();
+    void detect_NoteAfterNearSilence_NoFalsePitch_data();
+    void detect_NoteAfterNearSilence_NoFalsePitch();
+    void detect_ConcurrentCalls_SameAsAlone();
     void detect_FrameCount_data();
     void detect_FrameCount();
     void correctionRatios_Table_data();
@@ -128,6 +139,92 @@ void VoiceTuningTest::detect_SilenceShortOrBadRate()
     const QList<float> pitches = PitchDetector::detectTrack(signal, rate);
     QCOMPARE(pitches.size(), frames);
     QVERIFY(std::all_of(pitches.cbegin(), pitches.cend(), [](float p) { return p == 0; }));
+}
+
+void VoiceTuningTest::detect_SungLine_WithinCentOfKeptPitches()
+{
+    // Given the pitches the detector found in a minute of the sung line when it summed
+    // every correlation directly.
+    const QList<float> kept = sungline::keptPitches();
+    const QList<float> voice = sungline::voice(qsizetype(sungline::kRate) * 60);
+    QCOMPARE(kept.size(), PitchDetector::frameCount(voice.size()));
+
+    // When it analyses the same minute now.
+    const QList<float> pitches = PitchDetector::detectTrack(voice, sungline::kRate);
+
+    // Then every frame is voiced as it was, and within a cent of what it was.
+    QCOMPARE(pitches.size(), kept.size());
+    double worst = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        QVERIFY2((pitches.at(i) > 0) == (kept.at(i) > 0),
+                 qPrintable(QStringLiteral("frame %1: %2 Hz, was %3 Hz")
+                                .arg(i).arg(pitches.at(i)).arg(kept.at(i))));
+        if (kept.at(i) > 0)
+            worst = std::max(worst, std::fabs(soundfiles::cents(pitches.at(i), kept.at(i))));
+    }
+    QVERIFY2(worst <= 1.0, qPrintable(QStringLiteral("%1 cents from the kept pitches").arg(worst)));
+}
+
+void VoiceTuningTest::detect_NoteAfterNearSilence_NoFalsePitch_data()
+{
+    QTest::addColumn<double>("quiet"); // amplitude of the noise before the note
+    QTest::newRow("digital silence") << 0.0;
+    QTest::newRow("noise of 1e-9") << 1e-9;
+    QTest::newRow("noise of 1e-15") << 1e-15;
+    QTest::newRow("noise of 1e-20") << 1e-20;
+}
+
+void VoiceTuningTest::detect_NoteAfterNearSilence_NoFalsePitch()
+{
+    // Given a note that starts late in some frames, after noise far below hearing (as a
+    // decoder or a filter can leave): the lags that overlap only that noise correlate
+    // nothing that counts.
+    QFETCH(double, quiet);
+    QRandomGenerator noise(5);
+    QList<float> signal(6000);
+    for (float& sample : signal)
+        sample = float(quiet * (noise.generateDouble() - 0.5));
+    signal.append(soundfiles::tone(300, 0.3, kRate, 0.5f, 3));
+
+    const QList<float> pitches = PitchDetector::detectTrack(signal, kRate);
+
+    // Then every frame is unvoiced or finds the note, and the note's own frames find it.
+    QVERIFY(!pitches.isEmpty());
+    for (qsizetype i = 0; i < pitches.size(); ++i) {
+        QVERIFY2(pitches.at(i) == 0 || std::fabs(soundfiles::cents(pitches.at(i), 300)) < 10,
+                 qPrintable(QStringLiteral("frame %1: %2 Hz").arg(i).arg(pitches.at(i))));
+    }
+    QVERIFY(pitches.last() > 0);
+}
+
+void VoiceTuningTest::detect_ConcurrentCalls_SameAsAlone()
+{
+    // Given voices at rates that need transforms of different lengths, analysed one by one.
+    const int rates[] = {44100, 48000, 22050, 96000};
+    QList<QList<float>> voices;
+    QList<QList<float>> alone;
+    for (int rate : rates) {
+        voices.append(soundfiles::tone(220, 0.3, rate, 0.5f, 3));
+        alone.append(PitchDetector::detectTrack(voices.last(), rate));
+    }
+
+    // When several threads analyse them at once, each setting up its own transforms.
+    constexpr int kThreads = 8;
+    QList<QList<float>> together(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            const int which = t % int(std::size(rates));
+            for (int run = 0; run < 5; ++run)
+                together[t] = PitchDetector::detectTrack(voices.at(which), rates[which]);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    // Then every thread found what the lone analysis found.
+    for (int t = 0; t < kThreads; ++t)
+        QCOMPARE(together.at(t), alone.at(t % int(std::size(rates))));
 }
 
 void VoiceTuningTest::detect_FrameCount_data()
@@ -378,7 +475,7 @@ void VoiceTuningTest::tune_VibratoVoice_CentredOnScale()
 int runVoiceTuningTests(int argc, char** argv)
 {
     VoiceTuningTest test;
-    return QTest::qExec(&test, argc, argv);
+    return testsupport::execOwnTests(&test, argc, argv);
 }
 
 #include "tst_voicetuning.moc"

@@ -62,6 +62,7 @@ private slots:
     void layers_drumsPlusTwoPitched();
     void instruments_builtInOrListedByThePackage();
     void variants_everySectionWellFormed();
+    void variants_noKeyStruckWhileItSounds();
     void pitchedPatterns_cMajorOverChordOne();
     void grooves_suitTheirRhythm();
 
@@ -244,6 +245,44 @@ void TestShippedContent::variants_everySectionWellFormed()
                         else
                             QVERIFY2(n.pitch >= 28 && n.pitch <= 96, qPrintable(where));
                     }
+                }
+            }
+        }
+    }
+}
+
+void TestShippedContent::variants_noKeyStruckWhileItSounds()
+{
+    // A synthesiser releases a key at its first note-off, so a note struck while the same
+    // key sounds is cut short. A block plays its pattern over and over: the first notes
+    // come again right after the last. (Pitched keys map one to one to the song's key.)
+    for (const Rhythm& r : m_library->rhythms()) {
+        const double barLength = r.timeSignature.barLength();
+        for (const LoopLayer& layer : m_library->layersForRhythm(r.id)) {
+            for (LoopSection section : kSections) {
+                for (const LoopVariant& v : m_library->variantsFor(layer.id, section)) {
+                    const double length = v.durationBars * barLength;
+                    QStringList rings;
+                    for (const NoteEvent& a : v.notes) {
+                        for (const NoteEvent& b : v.notes) {
+                            if (a.pitch != b.pitch)
+                                continue;
+                            // b after a, in this pass or the next; a itself in the next.
+                            const double next = b.startBeat > a.startBeat ? b.startBeat
+                                                                          : b.startBeat + length;
+                            const bool together = &a != &b && b.startBeat == a.startBeat;
+                            if (together || a.startBeat + a.durationBeats > next + 1e-9)
+                                rings.append(QStringLiteral("%1 at %2 (%3 beats), again at %4")
+                                                 .arg(a.pitch)
+                                                 .arg(a.startBeat)
+                                                 .arg(a.durationBeats)
+                                                 .arg(b.startBeat));
+                        }
+                    }
+                    const QString where = layer.id + " " + loopSectionToString(section)
+                                          + QString::number(v.variantIndex);
+                    QVERIFY2(rings.isEmpty(),
+                             qPrintable(where + ": " + rings.join(QStringLiteral(", "))));
                 }
             }
         }

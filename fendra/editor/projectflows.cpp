@@ -1,27 +1,24 @@
-// The main window's flows over whole drawings: new, save, open by id, closing with unsaved
-// changes, artboard size and the two exports.
-#include "fendra/editor/mainwindow.h"
+#include "fendra/editor/projectflows.h"
 
-#include "fendra/editor/selectiontool.h"
+#include "fendra/editor/drawingsession.h"
 #include "fendra/editor/vectorcanvas.h"
 
 #include "fendra/document/drawingreadreport.h"
 #include "fendra/document/pngexporter.h"
 #include "fendra/document/projectstorageprovider.h"
 #include "fendra/document/svgexporter.h"
-#include "fendra/document/undostack.h"
 #include "fendra/document/vectordocument.h"
 
 #include "common/recordreader.h"
 #include "dialogs/filechooser.h"
 #include "dialogs/savequestion.h"
 
-#include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QJsonObject>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -32,76 +29,62 @@ constexpr int kStatusMs = 3000;
 
 } // namespace
 
-void MainWindow::newProject()
+ProjectFlows::ProjectFlows(DrawingSession* session, ProjectStorageProvider* storage,
+                           VectorCanvas* canvas, QMainWindow* window)
+    : QObject(window), m_session(session), m_storage(storage), m_canvas(canvas), m_window(window)
+{
+}
+
+void ProjectFlows::newProject()
 {
     const QMessageBox::StandardButton answer = QMessageBox::question(
-        this, tr("Nuevo proyecto"),
+        m_window, tr("Nuevo proyecto"),
         tr("¿Descartar los cambios no guardados y empezar un proyecto nuevo?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    if (SelectionTool* tool = canvas->selectionTool())
-        tool->deactivate();
-    document->clearShapes();
-    document->setReferenceImage(QImage());
-    document->setArtboardSize(QSizeF(800, 600));
-    projectId.clear();
-    keepOriginalAtSave = false;
-    projectName = tr("Sin título");
-    undoStack->reset();
-    canvas->zoomReset();
-    setDirty(false);
-    updateShapeCount();
+    m_session->startNewDrawing();
+    m_canvas->zoomReset();
 }
 
-bool MainWindow::saveProject()
+bool ProjectFlows::saveProject()
 {
-    if (projectId.isEmpty()) {
+    if (m_session->projectId().isEmpty()) {
         bool ok = false;
-        const QString name = QInputDialog::getText(this, tr("Guardar proyecto"),
+        const QString name = QInputDialog::getText(m_window, tr("Guardar proyecto"),
                                                    tr("Nombre del proyecto:"), QLineEdit::Normal,
                                                    tr("Mi dibujo"), &ok)
                                  .trimmed();
         if (!ok || name.isEmpty())
             return false;
-        projectId = storage->createProjectId(name);
-        projectName = name;
+        // The name and id stay when the write fails, so the next try asks nothing.
+        m_session->bindTo(m_storage->createProjectId(name), name);
     }
+    const QString& id = m_session->projectId();
     // The file as it was is kept before anything is written over it, or nothing is written.
     QString reason;
-    if (keepOriginalAtSave && !storage->keepOriginal(projectId, &reason)) {
-        updateWindowTitle();
+    if (m_session->keepsOriginalAtSave() && !m_storage->keepOriginal(id, &reason)) {
         warn(tr("No se pudo guardar el proyecto.") + QStringLiteral("\n\n") + reason);
         return false;
     }
+    VectorDocument* document = m_session->document();
     QJsonObject project = document->toJson();
-    project.insert(QStringLiteral("projectName"), projectName);
+    project.insert(QStringLiteral("projectName"), m_session->projectName());
     const QImage thumbnail = PngExporter::renderImage(document, QSize(240, 180));
-    if (!storage->saveProject(projectId, project, document->referenceImage(), thumbnail)) {
-        // The title already names the project; the id stays so the next try asks nothing.
-        updateWindowTitle();
+    if (!m_storage->saveProject(id, project, document->referenceImage(), thumbnail)) {
         warn(tr("No se pudo guardar el proyecto."));
         return false;
     }
-    keepOriginalAtSave = false;
-    statusBar()->showMessage(tr("Proyecto guardado."), kStatusMs);
-    setDirty(false);
+    confirm(tr("Proyecto guardado."));
+    m_session->markSaved();
     return true;
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
+bool ProjectFlows::confirmDiscardChanges()
 {
-    if (confirmDiscardChanges())
-        event->accept();
-    else
-        event->ignore();
-}
-
-bool MainWindow::confirmDiscardChanges()
-{
-    if (!dirty)
+    if (!m_session->isDirty())
         return true;
-    if (!projectId.isEmpty()) {
+    if (!m_session->projectId().isEmpty()) {
         // A stored drawing is written without a question; only a failed write is asked about.
         if (saveProject())
             return true;
@@ -111,57 +94,50 @@ bool MainWindow::confirmDiscardChanges()
     return askToSaveOrDiscard();
 }
 
-bool MainWindow::askToSaveOrDiscard()
+bool ProjectFlows::askToSaveOrDiscard()
 {
     return orvane::askToSaveOrDiscard(
-        this, tr("Dibujo sin guardar"),
-        tr("«%1» todavía no está guardado. ¿Querés guardarlo antes?").arg(projectName),
-        [this] { return saveProject(); }, [this] { return !projectId.isEmpty(); });
+        m_window, tr("Dibujo sin guardar"),
+        tr("«%1» todavía no está guardado. ¿Querés guardarlo antes?").arg(m_session->projectName()),
+        [this] { return saveProject(); }, [this] { return !m_session->projectId().isEmpty(); });
 }
 
-bool MainWindow::hasContent() const
+bool ProjectFlows::hasContent() const
 {
+    const VectorDocument* document = m_session->document();
     return !document->shapes().isEmpty() || !document->referenceImage().isNull();
 }
 
-bool MainWindow::openProjectById(const QString& id)
+bool ProjectFlows::openProjectById(const QString& id)
 {
     QImage reference;
     QString damage;
-    const QJsonObject project = storage->loadProject(id, &reference, &damage);
+    const QJsonObject project = m_storage->loadProject(id, &reference, &damage);
     if (project.isEmpty()) {
         warn(damage.isEmpty() ? tr("No se pudo abrir el proyecto.") : damage);
         return false;
     }
-    if (SelectionTool* tool = canvas->selectionTool())
-        tool->deactivate();
     DrawingReadReport report;
     // The name first, so the report lists it first.
-    projectName = jsonread::RecordReader(project, QString(), &report.replacements)
-                      .toString("projectName", id);
-    document->loadFromJson(project, &report);
-    if (!reference.isNull())
-        document->setReferenceImage(reference);
-    projectId = id;
-    keepOriginalAtSave = !report.isClean();
-    undoStack->reset();
-    canvas->zoomReset();
-    setDirty(false);
-    updateShapeCount();
+    const QString name = jsonread::RecordReader(project, QString(), &report.replacements)
+                             .toString("projectName", id);
+    m_session->openDrawing(id, name, project, reference, &report);
+    m_canvas->zoomReset();
     if (!report.isClean())
         warn(tr("Algunos datos de «%1» no se pudieron leer y se reemplazaron: %2")
-                 .arg(projectName, report.summary()));
+                 .arg(name, report.summary()));
     return true;
 }
 
-void MainWindow::chooseArtboardSize()
+void ProjectFlows::chooseArtboardSize()
 {
     const QStringList items = {tr("800 × 600"), tr("1080 × 1080"), tr("Personalizado…")};
     bool ok = false;
-    const QString choice = QInputDialog::getItem(this, tr("Tamaño del artboard"), tr("Preset:"),
+    const QString choice = QInputDialog::getItem(m_window, tr("Tamaño del artboard"), tr("Preset:"),
                                                  items, 0, false, &ok);
     if (!ok)
         return;
+    VectorDocument* document = m_session->document();
     int width = 0;
     int height = 0;
     if (choice == items.at(0)) {
@@ -171,7 +147,7 @@ void MainWindow::chooseArtboardSize()
         width = 1080;
         height = 1080;
     } else if (choice == items.at(2)) {
-        QDialog dialog(this);
+        QDialog dialog(m_window);
         dialog.setWindowTitle(tr("Tamaño personalizado"));
         auto* form = new QFormLayout(&dialog);
         auto* widthBox = new QSpinBox(&dialog);
@@ -194,48 +170,58 @@ void MainWindow::chooseArtboardSize()
         return;
     }
     document->setArtboardSize(QSizeF(width, height));
-    canvas->viewport()->update();
-    recordEdit();
+    m_canvas->viewport()->update();
+    m_session->recordEdit();
 }
 
 // In the documents folder's "Fendra", named after the drawing once it has a name of its own.
-QString MainWindow::exportProposal(const QString& suffix) const
+QString ProjectFlows::exportProposal(const QString& suffix) const
 {
-    return orvane::proposedSavePath(QStringLiteral("Fendra"),
-                                    projectId.isEmpty() ? QString() : projectName,
-                                    QStringLiteral("dibujo"), suffix);
+    return orvane::proposedSavePath(
+        QStringLiteral("Fendra"), m_session->projectId().isEmpty() ? QString() : m_session->projectName(),
+        QStringLiteral("dibujo"), suffix);
 }
 
-void MainWindow::exportSvg()
+void ProjectFlows::exportSvg()
 {
-    const QString path = orvane::chooseSaveFile(this, tr("Exportar SVG"),
+    const QString path = orvane::chooseSaveFile(m_window, tr("Exportar SVG"),
                                                 exportProposal(QStringLiteral(".svg")),
                                                 tr("SVG (*.svg)"));
     if (path.isEmpty())
         return;
-    if (!SvgExporter::exportToFile(document, path)) {
+    if (!SvgExporter::exportToFile(m_session->document(), path)) {
         warn(tr("No se pudo exportar el SVG."));
         return;
     }
-    statusBar()->showMessage(tr("SVG exportado."), kStatusMs);
+    confirm(tr("SVG exportado."));
 }
 
-void MainWindow::exportPng()
+void ProjectFlows::exportPng()
 {
-    const QString path = orvane::chooseSaveFile(this, tr("Exportar PNG"),
+    const QString path = orvane::chooseSaveFile(m_window, tr("Exportar PNG"),
                                                 exportProposal(QStringLiteral(".png")),
                                                 tr("PNG (*.png)"));
     if (path.isEmpty())
         return;
     bool ok = false;
-    const int scale = QInputDialog::getInt(this, tr("Exportar PNG"),
+    const int scale = QInputDialog::getInt(m_window, tr("Exportar PNG"),
                                            tr("Multiplicador de resolución (1× = tamaño del artboard):"),
                                            1, 1, 8, 1, &ok);
     if (!ok)
         return;
-    if (!PngExporter::exportToFile(document, path, scale)) {
+    if (!PngExporter::exportToFile(m_session->document(), path, scale)) {
         warn(tr("No se pudo exportar el PNG."));
         return;
     }
-    statusBar()->showMessage(tr("PNG exportado."), kStatusMs);
+    confirm(tr("PNG exportado."));
+}
+
+void ProjectFlows::warn(const QString& text)
+{
+    QMessageBox::warning(m_window, QStringLiteral("Fendra"), text, QMessageBox::Ok);
+}
+
+void ProjectFlows::confirm(const QString& text)
+{
+    m_window->statusBar()->showMessage(text, kStatusMs);
 }
