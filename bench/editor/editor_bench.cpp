@@ -1,6 +1,8 @@
 // Times what the canvas does on every pointer event over a drawing of 1,000 shapes in a
 // 1280 x 820 view: a full repaint at 100 % and 400 %, a hover move, a step of a Move drag
-// with 1 and 100 shapes selected, and pencil commits of 5k and 20k sampled points.
+// with 1 and 100 shapes selected, and pencil commits of 5k and 20k sampled points. Then,
+// over 1,000 and 10,000 shapes, a zoom step (the shapes' last pictures drawn scaled) and the
+// rendering at the new scale once the zoom has paused.
 #include "bench/timing/timing.h"
 #include "bench/drawing/benchdrawing.h"
 #include "fendra/editor/drawingsession.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGraphicsScene>
+#include <QSignalSpy>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +30,7 @@ namespace {
 
 constexpr int kShapes = 1000;
 constexpr int kShadowed = 12;
+constexpr double kZoomStepTargetMs[] = {33.0, 150.0}; // at 1,000 and 10,000 shapes
 
 
 using benchtiming::Figures;
@@ -51,6 +55,64 @@ QList<QPointF> wavyStroke(int n)
     return points;
 }
 
+void fillDrawing(VectorDocument& document, int shapes)
+{
+    BenchDrawingOptions options;
+    options.shapes = shapes;
+    options.artboard = QSizeF(1200, 780);
+    options.spread = QSizeF(1120, 720);
+    options.minSize = QSizeF(30, 24);
+    options.sizeRange = QSizeF(70, 50);
+    options.shadowed = kShadowed * shapes / kShapes;
+    options.gradientStops = true;
+    fillBenchDrawing(document, options);
+}
+
+// Waits for the end of the zoom and returns how long the picture at the new scale took
+// from there.
+double settleMs(VectorCanvas& canvas)
+{
+    QElapsedTimer clock;
+    const QMetaObject::Connection started =
+        QObject::connect(&canvas, &VectorCanvas::zoomSettled, [&clock] { clock.start(); });
+    if (canvas.isZoomSettling()) {
+        QSignalSpy settled(&canvas, &VectorCanvas::zoomSettled);
+        settled.wait(5000);
+    } else {
+        clock.start();
+    }
+    QObject::disconnect(started);
+    canvas.viewport()->repaint();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// Zoom steps between 100 % and 125 % about the artboard's centre, each from a settled view
+// whose shapes were all rendered at its scale.
+void zoomFigures(VectorCanvas& canvas, int shapes, double targetMs)
+{
+    const auto zoomTo = [&canvas](int percent) {
+        canvas.setZoomPercent(percent);
+        canvas.centerOn(600, 390);
+    };
+    zoomTo(100);
+    settleMs(canvas);
+    char label[80];
+    std::snprintf(label, sizeof label, "%d shapes: zoom step (100 / 125 %%)", shapes);
+    print(label, measure(10, [&](int r) {
+        zoomTo(r % 2 ? 100 : 125);
+        canvas.viewport()->repaint();
+    }, [&] { settleMs(canvas); }), targetMs);
+    std::vector<double> settles;
+    for (int r = 0; r < 6; ++r) {
+        zoomTo(r % 2 ? 100 : 125);
+        canvas.viewport()->repaint();
+        settles.push_back(settleMs(canvas));
+    }
+    std::sort(settles.begin(), settles.end());
+    std::snprintf(label, sizeof label, "%d shapes: rendering once the zoom paused", shapes);
+    std::printf("%-52s median %8.3f ms\n", label, settles[settles.size() / 2]);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,15 +122,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     DrawingSession session;
     VectorDocument& document = *session.document();
-    BenchDrawingOptions options;
-    options.shapes = kShapes;
-    options.artboard = QSizeF(1200, 780);
-    options.spread = QSizeF(1120, 720);
-    options.minSize = QSizeF(30, 24);
-    options.sizeRange = QSizeF(70, 50);
-    options.shadowed = kShadowed;
-    options.gradientStops = true;
-    fillBenchDrawing(document, options);
+    fillDrawing(document, kShapes);
     VectorCanvas canvas(&session);
     canvas.resize(1280, 820);
     canvas.show();
@@ -95,14 +149,9 @@ int main(int argc, char** argv)
                 shape->outlinePath();
         }
     }));
-    // Every zoom step renders each visible shape again (nothing of the last picture fits).
-    print("repaint after a zoom step (100 / 125 %)", measure(10, [&](int r) {
-        canvas.setZoomPercent(r % 2 ? 125 : 100);
-        canvas.centerOn(600, 390);
-        viewport->repaint();
-    }));
     canvas.setZoomPercent(400);
     canvas.centerOn(600, 390);
+    settleMs(canvas);
     print("full repaint at 400 %", measure(30, [&](int) { viewport->repaint(); }));
     {
         // What the canvas itself paints: background, artboard, outline, no shapes.
@@ -115,7 +164,7 @@ int main(int argc, char** argv)
     }
     canvas.zoomReset();
     canvas.centerOn(600, 390);
-    settle();
+    settleMs(canvas);
 
     print("hover move (selection tool, nothing selected)", measure(100, [&](int r) {
         testsupport::mouseMove(viewport, QPoint(300 + r % 200, 300 + r % 50));
@@ -174,6 +223,22 @@ int main(int argc, char** argv)
         char label[64];
         std::snprintf(label, sizeof label, "pencil commit, %dk points (%d anchors)", n / 1000, anchors);
         print(label, f);
+    }
+    canvas.setActiveTool(Tool::Select);
+
+    zoomFigures(canvas, kShapes, kZoomStepTargetMs[0]);
+    {
+        DrawingSession denseSession;
+        fillDrawing(*denseSession.document(), 10 * kShapes);
+        VectorCanvas denseCanvas(&denseSession);
+        denseCanvas.resize(1280, 820);
+        denseCanvas.show();
+        QCoreApplication::processEvents();
+        denseCanvas.centerOn(600, 390);
+        print("10000 shapes: full repaint at 100 %", measure(10, [&](int) {
+            denseCanvas.viewport()->repaint();
+        }));
+        zoomFigures(denseCanvas, 10 * kShapes, kZoomStepTargetMs[1]);
     }
     return 0;
 }

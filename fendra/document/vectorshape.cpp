@@ -2,6 +2,7 @@
 
 #include "fendra/document/boxblur.h"
 #include "fendra/document/pathshape.h"
+#include "fendra/document/shapeviewport.h"
 #include "fendra/document/textshape.h"
 
 #include "common/jsonread.h"
@@ -229,7 +230,19 @@ void VectorShape::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     // (no widget) always paint afresh.
     if (widget && paintFromLayer(painter, outline, widget))
         return;
-    paintOutline(painter, outline);
+    paintOutline(painter, outline, false);
+}
+
+void VectorShape::paintDetached(QPainter* painter) const
+{
+    // Qt builds what it draws a path from lazily inside the path's shared data.
+    const QPainterPath shared = outlinePath();
+    QPainterPath outline;
+    outline.addPath(shared);
+    outline.setFillRule(shared.fillRule());
+    if (outline.isEmpty() && extraArea().isEmpty())
+        return;
+    paintOutline(painter, outline, false);
 }
 
 bool VectorShape::paintFromLayer(QPainter* painter, const QPainterPath& outline,
@@ -276,6 +289,9 @@ bool VectorShape::paintFromLayer(QPainter* painter, const QPainterPath& outline,
         && old.opacity == painter->opacity() && old.hints == int(painter->renderHints())
         && old.devicePixelRatio == ratio && old.rect.contains(needed.translated(-whole));
     if (!reusable) {
+        const auto* view = qobject_cast<const ShapeViewport*>(widget);
+        if (view && view->isScaledPreview() && paintLayerScaled(painter, device, ratio))
+            return true;
         QImage image(needed.size(), QImage::Format_ARGB32_Premultiplied);
         if (image.isNull())
             return false;
@@ -289,7 +305,7 @@ bool VectorShape::paintFromLayer(QPainter* painter, const QPainterPath& outline,
             layerPainter.setOpacity(painter->opacity());
             layerPainter.setWorldTransform(
                 world * QTransform::fromTranslate(-needed.left() / ratio, -needed.top() / ratio));
-            paintOutline(&layerPainter, outline);
+            paintOutline(&layerPainter, outline, true);
         }
         m_layer = {image, device, painter->opacity(), int(painter->renderHints()), ratio,
                    needed.translated(-whole)};
@@ -303,11 +319,46 @@ bool VectorShape::paintFromLayer(QPainter* painter, const QPainterPath& outline,
     return true;
 }
 
-void VectorShape::paintOutline(QPainter* painter, const QPainterPath& outline) const
+bool VectorShape::paintLayerScaled(QPainter* painter, const QTransform& device, double ratio) const
+{
+    const Layer& old = m_layer;
+    if (old.image.isNull() || old.opacity != painter->opacity()
+        || old.hints != int(painter->renderHints()) || old.devicePixelRatio != ratio)
+        return false;
+    // The new scale and rotation must be the old ones times one factor.
+    const double oldArea = std::abs(old.device.determinant());
+    if (!(oldArea > 0.0))
+        return false;
+    const double k = std::sqrt(std::abs(device.determinant()) / oldArea);
+    const double size = std::max({std::abs(device.m11()), std::abs(device.m12()),
+                                  std::abs(device.m21()), std::abs(device.m22())});
+    const auto near = [&](double now, double before) {
+        return std::abs(now - k * before) <= 1e-6 * size;
+    };
+    if (!(near(device.m11(), old.device.m11()) && near(device.m12(), old.device.m12())
+          && near(device.m21(), old.device.m21()) && near(device.m22(), old.device.m22())))
+        return false;
+    // Layer pixels to the device pixels they showed then, back to the item, on to the device
+    // pixels of now.
+    const QPointF corner(std::floor(old.device.dx()) + old.rect.left(),
+                         std::floor(old.device.dy()) + old.rect.top());
+    const QTransform toDevice =
+        QTransform::fromTranslate(corner.x(), corner.y()) * old.device.inverted() * device;
+    painter->save();
+    // The painter works in device-independent pixels and the layer carries the ratio.
+    painter->setWorldTransform(QTransform::fromScale(ratio, ratio) * toDevice
+                               * QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+    painter->setOpacity(1.0); // already in the layer
+    painter->drawImage(QPointF(0, 0), old.image);
+    painter->restore();
+    return true;
+}
+
+void VectorShape::paintOutline(QPainter* painter, const QPainterPath& outline, bool keepShadow) const
 {
     painter->setRenderHint(QPainter::Antialiasing);
     if (m_style.shadow.enabled)
-        paintShadow(painter, outline);
+        drawShadow(painter, outline, keepShadow);
     if (isClosed() && m_style.fillMode != FillNone) {
         painter->setPen(Qt::NoPen);
         painter->setBrush(makeFillBrush(outline.boundingRect()));
@@ -321,7 +372,17 @@ void VectorShape::paintOutline(QPainter* painter, const QPainterPath& outline) c
     paintExtra(painter);
 }
 
+qint64 VectorShape::keptPictureBytes() const
+{
+    return m_shadowImage.sizeInBytes() + m_layer.image.sizeInBytes();
+}
+
 void VectorShape::paintShadow(QPainter* painter, const QPainterPath& outline) const
+{
+    drawShadow(painter, outline, false);
+}
+
+void VectorShape::drawShadow(QPainter* painter, const QPainterPath& outline, bool keep) const
 {
     const ShadowStyle& shadow = m_style.shadow;
     const double scale =
@@ -381,7 +442,7 @@ void VectorShape::paintShadow(QPainter* painter, const QPainterPath& outline) co
     }
 
     painter->drawImage(target, image, QRectF(0, 0, image.width(), image.height()));
-    if (cacheable) {
+    if (cacheable && keep) {
         m_shadowImage = image;
         m_shadowScale = scale;
     }

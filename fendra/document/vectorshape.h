@@ -62,7 +62,14 @@ public:
     // How far the drop shadow reaches beyond the outline; 0 without a shadow.
     double shadowMargin() const;
     QBrush makeFillBrush(const QRectF& rect) const;
+    // Uses the kept shadow when it fits the painter's scale, but keeps none of its own.
     void paintShadow(QPainter* painter, const QPainterPath& outline) const;
+    // Paints the shape as an export does, from a copy of its outline that shares nothing with
+    // the shape: threads may paint one shape at once once its outline has been built.
+    void paintDetached(QPainter* painter) const;
+    // What the pictures the shape keeps between paints (its shadow, its picture on a view)
+    // take in memory.
+    qint64 keptPictureBytes() const;
 
     // A TextShape when "kind" is "text", else a PathShape; the caller owns it.
     static VectorShape* createFromJson(const QJsonObject& object);
@@ -93,11 +100,16 @@ private:
     void rememberSnapshotFields() const;
 
     void dropStyleCaches() const;
-    // Shadow, fill and stroke of the outline, straight onto the painter.
-    void paintOutline(QPainter* painter, const QPainterPath& outline) const;
+    // Shadow, fill and stroke of the outline, straight onto the painter. Only a view's
+    // pictures keep the blurred shadow: one at an export's scale would outlive the export.
+    void paintOutline(QPainter* painter, const QPainterPath& outline, bool keepShadow) const;
+    void drawShadow(QPainter* painter, const QPainterPath& outline, bool keep) const;
     // Draws the shape on a view from m_layer, rendering it first when the view's scale,
     // rotation, sub-pixel position or the item opacity changed; false when it cannot.
     bool paintFromLayer(QPainter* painter, const QPainterPath& outline, const QWidget* widget) const;
+    // During a zoom (ShapeViewport's scaled preview): m_layer drawn scaled to `device`
+    // (item to device pixels) when only the scale and position changed; false when not.
+    bool paintLayerScaled(QPainter* painter, const QTransform& device, double ratio) const;
 
     // The shape as last painted on a view, in device pixels, so a repaint that only moves
     // it by whole pixels (or not at all) is a copy.

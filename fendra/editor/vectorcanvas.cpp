@@ -10,6 +10,7 @@
 #include "fendra/editor/shapetool.h"
 #include "fendra/editor/texttool.h"
 
+#include "fendra/document/shapeviewport.h"
 #include "fendra/document/textshape.h"
 #include "fendra/document/vectordocument.h"
 
@@ -30,6 +31,9 @@ constexpr double kZoomStep = 1.25;
 constexpr double kMaxScale = 16.0;
 constexpr double kMinScale = 0.08;
 constexpr int kFocusFrameWidth = 2;
+// A pause this long after a zoom step ends the zoom; wheel notches and key repeats come
+// faster.
+constexpr int kZoomSettleMs = 200;
 
 } // namespace
 
@@ -43,6 +47,10 @@ VectorCanvas::VectorCanvas(DrawingSession* session, QWidget* parent)
     m_context.session = session;
     m_context.document = document;
     m_context.view = this;
+    setViewport(new ShapeViewport);
+    m_zoomSettle.setSingleShot(true);
+    m_zoomSettle.setInterval(kZoomSettleMs);
+    connect(&m_zoomSettle, &QTimer::timeout, this, &VectorCanvas::settleZoom);
     setScene(document->scene());
     setRenderHint(QPainter::Antialiasing);
     setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
@@ -121,8 +129,29 @@ void VectorCanvas::emitZoom()
     emit zoomChanged(int(std::floor(viewScale() * 100.0 + 0.5)));
 }
 
+void VectorCanvas::setScaledPreview(bool on)
+{
+    if (auto* shapes = qobject_cast<ShapeViewport*>(viewport()))
+        shapes->setScaledPreview(on);
+}
+
+void VectorCanvas::startZoomPreview()
+{
+    setScaledPreview(true);
+    m_zoomSettle.start();
+}
+
+void VectorCanvas::settleZoom()
+{
+    m_zoomSettle.stop();
+    setScaledPreview(false);
+    viewport()->update();
+    emit zoomSettled();
+}
+
 void VectorCanvas::scaleAbout(double factor, const QPoint& viewportPos)
 {
+    startZoomPreview();
     // QGraphicsView's AnchorUnderMouse anchors on the scene point of the last mouse move
     // that its own handlers saw; this view never calls them, so anchor by hand.
     const QPointF anchor = mapToScene(viewportPos);
@@ -137,6 +166,7 @@ void VectorCanvas::scaleAbout(double factor, const QPoint& viewportPos)
 
 void VectorCanvas::scaleAboutPointer(double factor)
 {
+    startZoomPreview();
     const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
     if (viewport()->rect().contains(pointer)) {
         scaleAbout(factor, pointer);
@@ -168,6 +198,7 @@ void VectorCanvas::zoomReset()
     if (s > 0.0)
         scaleAboutPointer(1.0 / s);
     // Rounding of the scale factor must not leave a trace: 100 % is the identity.
+    startZoomPreview();
     const ViewportAnchor saved = transformationAnchor();
     setTransformationAnchor(QGraphicsView::NoAnchor);
     resetTransform();
@@ -178,6 +209,7 @@ void VectorCanvas::zoomReset()
 void VectorCanvas::setZoomPercent(int percent)
 {
     const double factor = std::clamp(percent, 10, 400) / 100.0;
+    startZoomPreview();
     const ViewportAnchor saved = transformationAnchor();
     setTransformationAnchor(QGraphicsView::AnchorViewCenter);
     resetTransform();

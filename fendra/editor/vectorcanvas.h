@@ -7,6 +7,7 @@
 #include <QGraphicsView>
 #include <QMap>
 #include <QPoint>
+#include <QTimer>
 
 class CanvasTool;
 class DrawingSession;
@@ -47,6 +48,9 @@ public:
     void zoomReset();
     // Clamped to 10..400, about the view centre.
     void setZoomPercent(int percent);
+    // While zoom steps follow one another the shapes show their last pictures scaled; they
+    // are rendered again at the new scale once the steps have paused (zoomSettled).
+    bool isZoomSettling() const { return m_zoomSettle.isActive(); }
 
     void setPolygonSides(int sides) { polygonSides = sides; }
     void setPencilTolerance(double tolerance) { pencilTolerance = tolerance; }
@@ -66,6 +70,8 @@ signals:
     // A tool or the text dialog changed the drawing, and the session recorded it.
     void editPerformed();
     void zoomChanged(int percent);
+    // The zoom steps paused and the shapes are being rendered at the view's scale again.
+    void zoomSettled();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -88,6 +94,10 @@ private:
     // Scales about the pointer when it is over the viewport, else about the view centre.
     void scaleAboutPointer(double factor);
     void emitZoom();
+    // Called before the view's scale changes.
+    void startZoomPreview();
+    void settleZoom();
+    void setScaledPreview(bool on);
     // The 2 px inside the viewport's edge that mark the keyboard focus.
     QRegion focusFrame() const;
 
@@ -96,4 +106,5 @@ private:
     bool darkTheme = true;
     bool panning = false;
     QPoint lastPanPos;
+    QTimer m_zoomSettle;
 };

@@ -24,10 +24,4 @@ PathShape* solidRect(const QRectF& rect, const QColor& fill);
 // A text shape in DejaVu Sans, the font the comparisons rely on.
 TextShape* dejaVuText(const QString& text, double pointSize);
 
-// The share of pixels whose every channel differs by at most `tolerance`.
-double agreement(const QImage& a, const QImage& b, int tolerance);
-
-// Where two images differ most: "x,y a=#.. b=#.." for failure messages.
-QString worstDifference(const QImage& a, const QImage& b);
-
 } // namespace fixtures

@@ -3,6 +3,7 @@
 #include "drawingfixtures.h"
 #include "svgcheck.h"
 
+#include "testsupport/imagecompare.h"
 #include "testsupport/screencolors.h"
 
 #include "fendra/document/emojitext.h"
@@ -199,9 +200,9 @@ void TestEmoji::png_emojiTurnWithTheirShape()
     // Compared where either shows the emoji, so the empty corners do not count
     const QRect area = testsupport::pixelBounds(turned, turned.rect(), testsupport::isColourful)
                            .united(testsupport::pixelBounds(expected, expected.rect(), testsupport::isColourful));
-    const double share = fixtures::agreement(turned.copy(area), expected.copy(area), 48);
+    const double share = testsupport::agreement(turned.copy(area), expected.copy(area), 48);
     QVERIFY2(share > 0.97, qPrintable(QStringLiteral("%1 agree; worst %2")
-                                          .arg(share).arg(fixtures::worstDifference(turned, expected))));
+                                          .arg(share).arg(testsupport::worstDifference(turned, expected))));
 }
 
 void TestEmoji::svg_namesAFontThatHasTheEmoji()

@@ -3,6 +3,7 @@
 #include "drawingfixtures.h"
 #include "svgcheck.h"
 
+#include "testsupport/imagecompare.h"
 #include "testsupport/screencolors.h"
 
 #include "fendra/document/basicshape.h"
@@ -371,13 +372,13 @@ void TestRenderCompare::pngAgreesWithRsvg()
             opaque += ours.pixelColor(x, y).alpha() > 128 ? 1 : 0;
     QVERIFY2(opaque > 200, qPrintable(QString::number(opaque)));
 
-    const double share = fixtures::agreement(ours, theirs, kTolerance);
+    const double share = testsupport::agreement(ours, theirs, kTolerance);
     qInfo("%s x%d: %.4f%% of pixels within %d", f.name, scale, share * 100, kTolerance);
     QVERIFY2(share >= kRequiredAgreement,
              qPrintable(QStringLiteral("%1: only %2% agree; worst at %3 (files in %4)")
                             .arg(f.name)
                             .arg(share * 100, 0, 'f', 3)
-                            .arg(fixtures::worstDifference(ours, theirs), m_dir.path())));
+                            .arg(testsupport::worstDifference(ours, theirs), m_dir.path())));
     if (QTest::currentTestFailed())
         m_dir.setAutoRemove(false);
 }

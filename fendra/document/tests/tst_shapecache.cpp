@@ -3,8 +3,11 @@
 // them stale.
 #include "drawingfixtures.h"
 
+#include "testsupport/imagecompare.h"
+
 #include "fendra/document/basicshape.h"
 #include "fendra/document/pathshape.h"
+#include "fendra/document/shapeviewport.h"
 #include "fendra/document/textshape.h"
 
 #include <QGraphicsScene>
@@ -52,10 +55,12 @@ struct View
 {
     QGraphicsScene scene;
     QGraphicsView view;
+    ShapeViewport* viewport = new ShapeViewport; // the view's
 
     View()
     {
         scene.setSceneRect(-400, -400, 1200, 1200);
+        view.setViewport(viewport);
         view.setScene(&scene);
         view.setRenderHint(QPainter::Antialiasing);
         view.setFrameShape(QFrame::NoFrame);
@@ -97,9 +102,26 @@ struct View
     }
 };
 
+// A rectangle that counts its renderings: its extra paint runs once in each.
+class CountedRectangle : public PathShape
+{
+public:
+    explicit CountedRectangle(const QRectF& rect)
+    {
+        const std::unique_ptr<PathShape> outline(BasicShape::rectangle(rect));
+        anchors = outline->anchors;
+        setClosed(true);
+    }
+
+    mutable int renderings = 0;
+
+protected:
+    void paintExtra(QPainter*) const override { ++renderings; }
+};
+
 #define COMPARE_PICTURES(actual, expected)                                                     \
-    QVERIFY2(fixtures::agreement(actual, expected, kTolerance) == 1.0,                         \
-             qPrintable(fixtures::worstDifference(actual, expected)))
+    QVERIFY2(testsupport::agreement(actual, expected, kTolerance) == 1.0,                         \
+             qPrintable(testsupport::worstDifference(actual, expected)))
 
 // A few shapes that overlap, so layers blend over one another.
 void fillScene(QGraphicsScene& scene)
@@ -135,6 +157,10 @@ private slots:
     void layer_changeWithinCoveredPixels_rendersAgain();
     void editAfterPaint_showsNewOutline_data();
     void editAfterPaint_showsNewOutline();
+    void scaledPreview_drawsLastPictureThenRendersAgain_data();
+    void scaledPreview_drawsLastPictureThenRendersAgain();
+    void scaledPreview_changedShape_rendersAfresh_data();
+    void scaledPreview_changedShape_rendersAfresh();
 };
 
 void TestShapeCache::viewPicture_matchesDirectPaint_data()
@@ -181,9 +207,9 @@ void TestShapeCache::viewPicture_matchesDirectPaint()
     for (qsizetype i = 0; i < changes.size(); ++i) {
         changes.at(i)();
         const QImage after = v.shown();
-        QVERIFY2(fixtures::agreement(after, v.painted(), kTolerance) == 1.0,
+        QVERIFY2(testsupport::agreement(after, v.painted(), kTolerance) == 1.0,
                  qPrintable(QStringLiteral("change %1: %2").arg(i).arg(
-                     fixtures::worstDifference(after, v.painted()))));
+                     testsupport::worstDifference(after, v.painted()))));
     }
 }
 
@@ -369,7 +395,7 @@ void TestShapeCache::editAfterPaint_showsNewOutline()
     QCOMPARE(shape->shape(), fresh->shape());
     QCOMPARE(v.scene.itemsBoundingRect(), shape->sceneBoundingRect());
     const QImage shown = v.shown();
-    QVERIFY2(fixtures::agreement(shown, before, 0) < 1.0, "the edit must change the picture");
+    QVERIFY2(testsupport::agreement(shown, before, 0) < 1.0, "the edit must change the picture");
     COMPARE_PICTURES(shown, v.painted());
     v.scene.removeItem(shape);
     delete shape;
@@ -377,6 +403,86 @@ void TestShapeCache::editAfterPaint_showsNewOutline()
     const QImage expected = v.painted();
     v.scene.removeItem(fresh.get());
     COMPARE_PICTURES(shown, expected);
+}
+
+void TestShapeCache::scaledPreview_drawsLastPictureThenRendersAgain_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::newRow("zoom in") << 1.25;
+    QTest::newRow("zoom out") << 0.8;
+    QTest::newRow("three steps in") << 1.25 * 1.25 * 1.25;
+}
+
+void TestShapeCache::scaledPreview_drawsLastPictureThenRendersAgain()
+{
+    QFETCH(double, factor);
+    // Given a view of overlapping shapes, shown once
+    View v;
+    QVERIFY(v.open());
+    fillScene(v.scene);
+    auto* counted = new CountedRectangle(QRectF(180, 150, 90, 60));
+    counted->setStyle(styled(FillLinearGradient, 3, true));
+    v.scene.addItem(counted);
+    v.view.centerOn(150, 110);
+    const QImage before = v.shown();
+    QCOMPARE(counted->renderings, 1);
+
+    // When the view zooms during the scaled preview
+    v.viewport->setScaledPreview(true);
+    v.view.scale(factor, factor);
+    const QImage preview = v.shown();
+
+    // Then the shapes show their last pictures scaled, near what a fresh paint shows
+    QCOMPARE(counted->renderings, 1);
+    const QImage exact = v.painted();
+    const double near = testsupport::agreement(preview, exact, 64);
+    QVERIFY2(near >= 0.97, qPrintable(QStringLiteral("%1 of the preview near a fresh paint, %2 "
+                                                      "before the zoom")
+                                          .arg(near)
+                                          .arg(testsupport::agreement(before, exact, 64))));
+
+    // And once the preview ends they render at the new scale, as a fresh paint does
+    v.viewport->setScaledPreview(false);
+    const int renderings = counted->renderings; // the fresh paint's included
+    const QImage settled = v.shown();
+    QCOMPARE(counted->renderings, renderings + 1);
+    COMPARE_PICTURES(settled, exact);
+}
+
+void TestShapeCache::scaledPreview_changedShape_rendersAfresh_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::newRow("turned") << Edit([](VectorShape* s) { s->setTransform(around(QPointF(120, 90), 30)); });
+    QTest::newRow("lower opacity") << Edit([](VectorShape* s) { s->setOpacity(0.4); });
+    QTest::newRow("restyled") << Edit([](VectorShape* s) { s->setStyle(styled(FillRadialGradient, 6)); });
+    QTest::newRow("reshaped") << Edit([](VectorShape* s) {
+        static_cast<PathShape*>(s)->anchors[2].pos += QPointF(40, 30);
+        s->invalidateGeometry();
+    });
+}
+
+void TestShapeCache::scaledPreview_changedShape_rendersAfresh()
+{
+    QFETCH(Edit, edit);
+    // Given a shape shown once
+    View v;
+    QVERIFY(v.open());
+    auto* counted = new CountedRectangle(QRectF(60, 50, 120, 80));
+    counted->setStyle(styled(FillSolid, 3, true));
+    v.scene.addItem(counted);
+    v.view.centerOn(150, 110);
+    v.shown();
+    QCOMPARE(counted->renderings, 1);
+
+    // When it changes during a zoom's scaled preview
+    v.viewport->setScaledPreview(true);
+    v.view.scale(1.25, 1.25);
+    edit(counted);
+    const QImage shown = v.shown();
+
+    // Then its last picture does not stand in for it
+    QCOMPARE(counted->renderings, 2);
+    COMPARE_PICTURES(shown, v.painted());
 }
 
 int runShapeCacheTests(int argc, char** argv)

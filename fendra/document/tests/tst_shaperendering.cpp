@@ -174,6 +174,10 @@ void TestShapeRendering::blurPass_matchesPlainWindowAverage_data()
     QTest::newRow("k4 columns") << 4 << false;
     QTest::newRow("k0") << 0 << true;
     QTest::newRow("k wider than the image") << 40 << false;
+    QTest::newRow("k wider than the image, rows") << 40 << true;
+    // Past the divisor that a multiplication divides by exactly.
+    QTest::newRow("k 2100 rows") << 2100 << true;
+    QTest::newRow("k 2100 columns") << 2100 << false;
 }
 
 void TestShapeRendering::blurPass_matchesPlainWindowAverage()

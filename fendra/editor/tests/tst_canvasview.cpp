@@ -6,14 +6,18 @@
 #include "fendra/editor/pentool.h"
 #include "fendra/editor/selectiontool.h"
 
+#include "fendra/document/basicshape.h"
+#include "fendra/document/pathshape.h"
 #include "fendra/document/textshape.h"
 
+#include "testsupport/imagecompare.h"
 #include "testsupport/modaldriver.h"
 #include "testsupport/mouseinput.h"
 
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QImage>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,6 +32,52 @@ enum class ZoomOp { In, Out, WheelUp, WheelDown, WheelSideways };
 QImage grabViewport(VectorCanvas* canvas)
 {
     return canvas->viewport()->grab().toImage();
+}
+
+// One zoom step by command, or by Ctrl+wheel at `pos`; false when the wheel was refused.
+bool zoomOnce(CanvasFixture& f, ZoomOp op, const QPoint& pos)
+{
+    switch (op) {
+    case ZoomOp::In: f.canvas->zoomIn(); return true;
+    case ZoomOp::Out: f.canvas->zoomOut(); return true;
+    case ZoomOp::WheelUp: return testsupport::ctrlWheel(f.viewport(), pos, {0, 120});
+    case ZoomOp::WheelDown: return testsupport::ctrlWheel(f.viewport(), pos, {0, -120});
+    case ZoomOp::WheelSideways: return testsupport::ctrlWheel(f.viewport(), pos, {120, 0});
+    }
+    return false;
+}
+
+// The view as every shape renders it afresh, none from its last picture.
+QImage fullRedraw(VectorCanvas* canvas)
+{
+    QImage image(canvas->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHints(canvas->renderHints()); // render() leaves the painter's own
+    canvas->render(&painter, QRectF(image.rect()), canvas->viewport()->rect());
+    return image;
+}
+
+// Shapes that show a scaled picture: gradients, a stroke, a shadow, a turned one, text.
+void addZoomShapes(CanvasFixture& f)
+{
+    PathShape* rectangle = f.addRectangle(QRectF(120, 100, 260, 160));
+    ShapeStyle style = rectangle->style();
+    style.fillMode = FillLinearGradient;
+    style.gradientStops = {{0.0f, QColor(250, 240, 60)}, {1.0f, QColor(20, 90, 200)}};
+    style.strokeWidth = 5;
+    style.shadow.enabled = true;
+    style.shadow.blurRadius = 6;
+    rectangle->setStyle(style);
+    PathShape* ellipse = BasicShape::ellipse(QRectF(300, 220, 220, 140));
+    style.fillMode = FillRadialGradient;
+    style.shadow.enabled = false;
+    ellipse->setStyle(style);
+    QTransform turned;
+    turned.translate(410, 290).rotate(25).translate(-410, -290);
+    ellipse->setTransform(turned);
+    f.document->addShape(ellipse);
+    f.addText(QPointF(160, 380), QStringLiteral("Zoom"));
 }
 
 } // namespace
@@ -45,6 +95,8 @@ private slots:
     void zoomKeepsPointUnderPointer();
     void zoomReset_returnsToIdentity();
     void wheelWithoutCtrl_scrolls();
+    void zoom_showsScaledPicturesUntilItSettles_data();
+    void zoom_showsScaledPicturesUntilItSettles();
 
     void middleDrag_pansByDeltaAndToolSeesNothing();
     void setActiveTool_sameToolKeepsPendingPath();
@@ -88,15 +140,8 @@ void TestCanvasView::zoomStep()
     f.setScale(startScale);
     QSignalSpy zooms(f.canvas.get(), &VectorCanvas::zoomChanged);
     const QPoint centre = f.viewport()->rect().center();
-    for (int i = 0; i < repeat; ++i) {
-        switch (ZoomOp(op)) {
-        case ZoomOp::In: f.canvas->zoomIn(); break;
-        case ZoomOp::Out: f.canvas->zoomOut(); break;
-        case ZoomOp::WheelUp: QVERIFY(testsupport::ctrlWheel(f.viewport(), centre, {0, 120})); break;
-        case ZoomOp::WheelDown: QVERIFY(testsupport::ctrlWheel(f.viewport(), centre, {0, -120})); break;
-        case ZoomOp::WheelSideways: QVERIFY(testsupport::ctrlWheel(f.viewport(), centre, {120, 0})); break;
-        }
-    }
+    for (int i = 0; i < repeat; ++i)
+        QVERIFY(zoomOnce(f, ZoomOp(op), centre));
     QCOMPARE_LE(std::abs(f.canvas->viewScale() - expectedScale), 1e-9);
     QCOMPARE(zooms.count(), repeat);
     QCOMPARE(zooms.last().at(0).toInt(), expectedPercent);
@@ -203,6 +248,57 @@ void TestCanvasView::wheelWithoutCtrl_scrolls()
     QVERIFY(f.canvas->verticalScrollBar()->value() > before);
     QCOMPARE(zooms.count(), 0);
     QCOMPARE(f.canvas->viewScale(), 1.0);
+}
+
+void TestCanvasView::zoom_showsScaledPicturesUntilItSettles_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("wheel up") << int(ZoomOp::WheelUp) << 1;
+    QTest::newRow("wheel down") << int(ZoomOp::WheelDown) << 1;
+    QTest::newRow("three wheel notches up") << int(ZoomOp::WheelUp) << 3;
+    QTest::newRow("zoom in command") << int(ZoomOp::In) << 1;
+    QTest::newRow("zoom out command") << int(ZoomOp::Out) << 1;
+}
+
+void TestCanvasView::zoom_showsScaledPicturesUntilItSettles()
+{
+    QFETCH(int, op);
+    QFETCH(int, steps);
+    // Given a drawing shown at 100 %
+    CanvasFixture f;
+    addZoomShapes(f);
+    const QImage before = grabViewport(f.canvas.get());
+    QVERIFY(!f.canvas->isZoomSettling());
+
+    // When the view zooms
+    QSignalSpy settled(f.canvas.get(), &VectorCanvas::zoomSettled);
+    const QPoint pointer = f.at(330, 240);
+    for (int i = 0; i < steps; ++i)
+        QVERIFY(zoomOnce(f, ZoomOp(op), pointer));
+    // No event has been processed since, so the pause that ends the zoom cannot have come.
+    QVERIFY(f.canvas->isZoomSettling());
+    const QImage preview = grabViewport(f.canvas.get());
+
+    // Then the shapes show their last pictures scaled: near a full redraw, not one
+    const QImage exact = fullRedraw(f.canvas.get());
+    // (a picture rendered afresh agrees within 3 per channel everywhere)
+    QVERIFY2(testsupport::agreement(preview, exact, 3) < 1.0, "the zoom step rendered the shapes");
+    const double near = testsupport::agreement(preview, exact, 64);
+    QVERIFY2(near >= 0.97, qPrintable(QStringLiteral("%1 of the preview near a full redraw, %2 "
+                                                      "before the zoom")
+                                          .arg(near)
+                                          .arg(testsupport::agreement(before, exact, 64))));
+
+    // And once the steps pause, the view shows what a full redraw shows
+    QVERIFY(settled.wait());
+    QCOMPARE(settled.count(), 1);
+    QVERIFY(!f.canvas->isZoomSettling());
+    // (the scroll bars may have come or gone meanwhile)
+    const QImage after = grabViewport(f.canvas.get());
+    const QImage redrawn = fullRedraw(f.canvas.get());
+    QVERIFY2(testsupport::agreement(after, redrawn, 3) == 1.0,
+             qPrintable(testsupport::worstDifference(after, redrawn)));
 }
 
 void TestCanvasView::middleDrag_pansByDeltaAndToolSeesNothing()

@@ -1,0 +1,5 @@
+#include "fendra/document/shapeviewport.h"
+
+ShapeViewport::ShapeViewport(QWidget* parent) : QWidget(parent)
+{
+}
