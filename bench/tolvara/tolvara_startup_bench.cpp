@@ -94,8 +94,9 @@ double media(const QJsonObject& resultado)
 
 bool hyperfine(const QString& escenario, const QString& dirApp, const QString& json)
 {
-    const QString propio = QCoreApplication::applicationDirPath() + QStringLiteral("/tolvara_firstpaint");
-    const QString desnudo = QCoreApplication::applicationDirPath() + QStringLiteral("/qt_firstpaint");
+    // The bare window is built in bench/firstpaint, not beside this program.
+    const QString propio = QStringLiteral(TOLVARA_FIRSTPAINT);
+    const QString desnudo = QStringLiteral(QT_FIRSTPAINT);
     std::printf("\n== %s ==\n", qPrintable(escenario));
     std::fflush(stdout);
     QProcess proceso;
