@@ -1,6 +1,6 @@
 #include "zurel/app/voicefiles.h"
 
-#include "zurel/audio/audioexporter.h"
+#include "zurel/audio/voiceclipfile.h"
 #include "zurel/model/project.h"
 
 #include <QFile>
@@ -26,7 +26,7 @@ bool moveIntoFolder(Project& song, const QString& fromFolder, const QString& toF
         for (AudioClip& clip : voice.clips) {
             auto known = names.constFind(clip.audioFilePath);
             if (known == names.cend()) {
-                const QString from = AudioExporter::clipFilePath(fromFolder, clip.audioFilePath);
+                const QString from = voiceclip::filePath(fromFolder, clip.audioFilePath);
                 if (from.isEmpty() || !QFileInfo(from).isFile())
                     continue;
                 const QFileInfo file(clip.audioFilePath);

@@ -10,7 +10,6 @@
 #include "common/savefile.h"
 #include "zurel/model/project.h"
 
-#include <QDir>
 #include <QIODevice>
 
 #include <algorithm>
@@ -98,19 +97,6 @@ struct MixRequest
 double AudioExporter::framesPerBeat(int bpm)
 {
     return audioformat::framesPerBeat(bpm);
-}
-
-QString AudioExporter::clipFilePath(const QString& voiceFolder, const QString& audioFilePath)
-{
-    // A shared project must not make the editor read files outside its own folder. A colon
-    // would name a drive on Windows.
-    const QString& name = audioFilePath;
-    if (voiceFolder.isEmpty() || name.isEmpty() || name == QLatin1String(".")
-        || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
-        || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':'))
-        || QDir::isAbsolutePath(name))
-        return QString();
-    return QDir(voiceFolder).filePath(name);
 }
 
 QList<float> AudioExporter::renderVoiceMix(const Project& project, const QString& voiceFolder,

@@ -53,8 +53,4 @@ public:
                           const LoopLibrary* loops, InstrumentLibrary* instruments,
                           const QString& soundfontPath, const QString& path,
                           QString* error = nullptr, const MixOptions& options = MixOptions());
-
-    // Where a clip's file is: only a bare file name inside the voice folder, as the editor
-    // writes them; anything else (a path, "..", an absolute name) gives an empty string.
-    static QString clipFilePath(const QString& voiceFolder, const QString& audioFilePath);
 };

@@ -1,7 +1,7 @@
 #include "voicemix.h"
 
 #include "audiodecoder.h"
-#include "audioexporter.h"
+#include "voiceclipfile.h"
 #include "audioformat.h"
 #include "songrender/audibility.h"
 #include "voicetuner.h"
@@ -58,7 +58,7 @@ VoiceMix::VoiceMix(const Project& project, const QString& voiceFolder)
         if (!audibility.isHeard(track))
             continue;
         for (const AudioClip& clip : track.clips) {
-            const QString path = AudioExporter::clipFilePath(voiceFolder, clip.audioFilePath);
+            const QString path = voiceclip::filePath(voiceFolder, clip.audioFilePath);
             if (path.isEmpty())
                 continue;
             const AudioDecoder::Result decoded = AudioDecoder::decode(path);

@@ -1,6 +1,7 @@
 #include "voicemixcache.h"
 
 #include "audioexporter.h"
+#include "voiceclipfile.h"
 
 #include "zurel/model/project.h"
 
@@ -30,7 +31,7 @@ QByteArray cacheKey(const Project& project, const QString& voiceFolder, qint64 f
             out << clip.audioFilePath << clip.offsetBeats << clip.durationBeats << clip.gain
                 << clip.fadeInSeconds << clip.fadeOutSeconds << clip.tune.enabled
                 << clip.tune.intensity;
-            const QFileInfo file(AudioExporter::clipFilePath(voiceFolder, clip.audioFilePath));
+            const QFileInfo file(voiceclip::filePath(voiceFolder, clip.audioFilePath));
             out << file.size() << file.lastModified().toMSecsSinceEpoch();
         }
     }
