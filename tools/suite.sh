@@ -12,7 +12,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-qpa-plugins qt6-translations-l10n
     libfluidsynth-dev libsndfile1-dev libmp3lame-dev libfftw3-dev
-    fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core fonts-noto-color-emoji
+    fluid-soundfont-gm timgm6mb-soundfont fonts-dejavu-core fonts-noto-color-emoji fonts-wqy-microhei
     fluidsynth lame aubio-tools librsvg2-bin libxml2-utils pulseaudio pulseaudio-utils xvfb xauth
     libzip-dev libxcb1-dev openssl unzip hyperfine
     clang libclang-rt-14-dev llvm-14
