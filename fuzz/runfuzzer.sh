@@ -15,6 +15,16 @@ cd "$run"
 export TMPDIR="$run/tmp" TZ=UTC OMP_NUM_THREADS=1
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-exec "$target" -max_total_time="$seconds" -timeout=60 \
+status=0
+"$target" -max_total_time="$seconds" -timeout=60 \
     -malloc_limit_mb="$memory" -rss_limit_mb=2560 \
-    -artifact_prefix="$run/artifacts/" -print_final_stats=1 "$run/corpus"
+    -artifact_prefix="$run/artifacts/" -print_final_stats=1 "$run/corpus" || status=$?
+# The run folder goes with the next run (and with CI's machine): the inputs that failed are
+# printed whole, so the log alone can bring them back as tests.
+for input in "$run"/artifacts/*; do
+    [ -f "$input" ] || continue
+    echo "failing input $(basename "$input"), $(stat -c %s "$input") bytes, base64:"
+    base64 -w 0 "$input"
+    echo
+done
+exit "$status"
