@@ -197,8 +197,12 @@ void JourneyTest::runStep(const QString& program, const QString& workingFolder, 
     }
     const QByteArray output = step.readAll();
     QVERIFY2(ended && step.exitStatus() == QProcess::NormalExit && step.exitCode() == 0,
-             qPrintable(QStringLiteral("%1 %2 failed:\n%3")
+             qPrintable(QStringLiteral("%1 %2 failed (%3):\n%4")
                             .arg(QFileInfo(program).fileName(), steps.join(QLatin1Char(' ')),
+                                 !ended ? QStringLiteral("did not end")
+                                 : step.exitStatus() == QProcess::CrashExit
+                                     ? QStringLiteral("crashed")
+                                     : QStringLiteral("exit code %1").arg(step.exitCode()),
                                  QString::fromUtf8(output))));
     for (const QByteArray& line : output.split('\n')) {
         if (line.startsWith("QINFO"))
