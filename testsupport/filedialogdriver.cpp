@@ -54,9 +54,10 @@ std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path, std::funct
         // The dialog rewrites the name field from its file list whenever that changes (the
         // folder finishing loading, say) unless the field has the keyboard focus, as it has
         // for a user typing into it. While typing, it selects each folder the text names on
-        // the way and drops the last one only while the field has the focus: a window that
+        // the way and drops the last one only while the field has the focus: a field that
         // lost it for a moment (a loaded X server) leaves those folders selected, and the
-        // dialog would return them. Then the user's way out: clear the list and type again.
+        // dialog would return them instead of the typed name. So the list's selection is
+        // cleared once the name is typed (an empty selection leaves the field alone).
         const QString wanted = QFileInfo(path).absoluteFilePath();
         auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
         QStringList chosen;
@@ -68,10 +69,10 @@ std::shared_ptr<FileDialogSeen> answerFileDialog(const QString& path, std::funct
                 return;
             }
             name->setFocus(Qt::OtherFocusReason);
-            if (list && list->selectionModel())
-                list->selectionModel()->clearSelection();
             name->selectAll();
             typeText(name, wanted);
+            if (list && list->selectionModel())
+                list->selectionModel()->clearSelection();
             chosen = dialog->selectedFiles();
         }
         if (chosen != QStringList{wanted}) {
