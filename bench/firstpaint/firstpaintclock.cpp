@@ -1,22 +1,15 @@
 #include "bench/firstpaint/firstpaintclock.h"
+#include "bench/firstpaint/monotonicclock.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 
 #include <algorithm>
-#include <time.h>
 #include <vector>
 
 namespace firstpaint {
 
 namespace {
-
-long long monotonicNs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
 
 double oneRunMs(const QString& program, const QStringList& arguments, const QString& workingFolder)
 {

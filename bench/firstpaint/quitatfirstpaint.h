@@ -1,12 +1,13 @@
 #pragma once
 
+#include "bench/firstpaint/monotonicclock.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 
 #include <cstdio>
-#include <time.h>
 
 // Installed on the application by the start-up benchmarks: the program quits right after
 // the first paint of any widget, so hyperfine times start-up to the first picture. With
@@ -21,9 +22,7 @@ protected:
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
             if (qEnvironmentVariableIsSet("ORVANE_FIRSTPAINT_CLOCK")) {
-                timespec now {};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                std::printf("firstpaint %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+                std::printf("firstpaint %lld\n", firstpaint::monotonicNs());
                 std::fflush(stdout);
             }
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
