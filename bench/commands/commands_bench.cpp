@@ -5,7 +5,8 @@
 // bound: a loop placed at the playhead (its whole edit step, and with the repaint that
 // follows), stopped and playing, and the same snapshot and memory figures. While playing,
 // the engine's share of an edit (after a loop placed, with nothing changed, after a chord
-// changed) against the 8 ms tick, the whole render and sort a full rebuild pays, and a start.
+// changed), rendered on the GUI thread or in the background, against the 8 ms tick, the
+// whole render and sort a full rebuild pays, and a start.
 #include "bench/songs/largesong.h"
 #include "bench/timing/timing.h"
 #include "zurel/app/editorservices.h"
@@ -16,6 +17,7 @@
 #include "zurel/app/projectstorageprovider.h"
 #include "zurel/model/project.h"
 #include "zurel/model/undostack.h"
+#include "zurel/views/trackarranger.h"
 
 #include "testsupport/copyfolder.h"
 #include "testsupport/temporaryhome.h"
@@ -44,6 +46,30 @@ double medianMs(const std::function<void()>& work)
 {
     return benchtiming::measure(kRuns, [&](int) { work(); }).median;
 }
+
+// An edit step as a user makes it: the events the last step posted (the scene's polish, the
+// repaint, the playback ticks) are handled before it, untimed, as the event loop does
+// between two edits. Steps run back to back without them pile up work no user meets.
+double stepMs(const std::function<void()>& step)
+{
+    return benchtiming::measure(kRuns, [&](int) { step(); },
+                                [] { QApplication::processEvents(); }).median;
+}
+
+double medianOf(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The engine's part of an edit step while playing.
+struct EngineShare
+{
+    double inlineMs = 0;     // rendered on the GUI thread
+    double backgroundMs = 0; // the GUI thread's part of a render in the background
+    double readyMs = 0;      // from the call until the new schedule plays
+    int rendered = 0;        // note tracks rendered again
+};
 
 double heapMiB()
 {
@@ -105,8 +131,7 @@ void measure(int notesPerTrack, int notesPerBlock)
         timed.snapshot(song);
         afterUndo.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::sort(afterUndo.begin(), afterUndo.end());
-    const double afterUndoMs = afterUndo[afterUndo.size() / 2];
+    const double afterUndoMs = medianOf(afterUndo);
 
 
     const SnapshotMemory memory = snapshotMemory(song);
@@ -143,31 +168,56 @@ void measureWindow(EditorServices& services, int notesPerTrack)
         placeLoop();
         QApplication::processEvents();
     };
-    const double stoppedMs = medianMs(placeLoop);
-    const double stoppedPaintMs = medianMs(placeAndPaint);
+    // A chord typed at the playhead, as the chord letters do: every track follows it.
+    int degree = 0;
+    const auto changeChord = [&] {
+        degree = degree % 7 + 1;
+        window.arranger->insertHarmonyAtPlayhead(degree, ChordExtension::Triad);
+    };
+    const double stoppedMs = stepMs(placeLoop);
+    const double stoppedPaintMs = stepMs(placeAndPaint);
+    const double chordStoppedMs = stepMs(changeChord);
     window.engine->play(0);
     const bool playing = window.engine->isPlaying();
-    const double playingMs = medianMs(placeLoop);
-    // Where the playing step's extra time goes: the engine's part of the step, then the
-    // whole song render and its sort into a schedule, which a full rebuild pays each time.
-    const auto refresh = [&] {
-        window.engine->refreshChannels();
-        window.engine->rescheduleIfPlaying();
+    const double playingMs = stepMs(placeLoop);
+    const double chordPlayingMs = stepMs(changeChord);
+    // The engine's part of the step, after each kind of edit: rendered on the GUI thread
+    // (rescheduleIfPlaying), and in the background: its GUI-thread part and the time until
+    // the new schedule plays.
+    const auto engineShare = [&](const std::function<void()>& edit) {
+        EngineShare share;
+        share.inlineMs = benchtiming::measure(kRuns, [&](int) {
+            window.engine->refreshChannels();
+            window.engine->rescheduleIfPlaying();
+        }, edit).median;
+        share.rendered = window.engine->renderedTrackCount();
+        std::vector<double> gui;
+        std::vector<double> ready;
+        for (int i = 0; i < kRuns; ++i) {
+            edit();
+            QElapsedTimer timer;
+            timer.start();
+            window.engine->refreshChannels();
+            window.engine->rescheduleInBackground();
+            gui.push_back(timer.nsecsElapsed() / 1e6);
+            while (window.engine->isRescheduling())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            ready.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        share.backgroundMs = medianOf(gui);
+        share.readyMs = medianOf(ready);
+        return share;
     };
-    const double unchangedMs = medianMs(refresh);
+    const EngineShare unchanged = engineShare([] {});
     Track& bass = window.project->tracks.last();
-    const double refreshMs = benchtiming::measure(kRuns, [&](int) { refresh(); }, [&] {
+    const EngineShare loopShare = engineShare([&] {
         LoopBlock loop = bassLoop();
         loop.startBeat = 0;
         bass.loopBlocks.append(loop);
-    }).median;
-    const int rendered = window.engine->renderedTrackCount();
+    });
     // A chord changes what every loop plays: every track is rendered again.
     HarmonyDegreeEvent& chord = window.project->harmonyTrack.blocks.first().events.first();
-    const double chordMs = benchtiming::measure(kRuns, [&](int) { refresh(); }, [&] {
-        chord.degree = chord.degree % 7 + 1;
-    }).median;
-    const int chordRendered = window.engine->renderedTrackCount();
+    const EngineShare chordShare = engineShare([&] { chord.degree = chord.degree % 7 + 1; });
     // A start renders every track: against the song's schedule built whole.
     const double startMs = medianMs([&] { window.engine->play(0); });
     const double buildMs = medianMs(
@@ -192,17 +242,27 @@ void measureWindow(EditorServices& services, int notesPerTrack)
     const SnapshotMemory memory = snapshotMemory(live);
 
     std::printf("window, %d x %5d notes, views bound: placed loop's edit step %6.1f ms stopped"
-                " (target <= 16 at 2,000), %6.1f ms with the repaint, %6.1f ms playing%s |"
+                " (target <= 16 at 2,000), %6.1f ms with the repaint, %6.1f ms playing%s"
+                " (target <= 8); a chord's edit step %6.1f ms stopped, %6.1f ms playing (target <= 8) |"
                 " snapshot %5.2f ms | one snapshot %6.1f MiB, 100 snapshots %6.1f MiB = %.2fx\n",
                 kTracks, notesPerTrack, stoppedMs, stoppedPaintMs, playingMs,
-                playing ? "" : " (the engine did not start: no synthesiser)", snapshotMs, memory.oneMiB,
+                playing ? "" : " (the engine did not start: no synthesiser)", chordStoppedMs,
+                chordPlayingMs, snapshotMs, memory.oneMiB,
                 memory.hundredMiB, memory.hundredMiB / memory.oneMiB);
-    std::printf("  while playing, the engine's refresh: after a loop placed %6.2f ms (%d track"
-                " rendered again; target <= %d, one tick of the playback timer), with nothing"
-                " changed %6.2f ms, after a chord changed %6.2f ms (%d tracks); a full rebuild's render %6.2f ms and sort %6.2f ms of %lld"
-                " events | a start %6.2f ms, the schedule built whole %6.2f ms\n",
-                refreshMs, rendered, kTickMsecs, unchangedMs, chordMs, chordRendered, renderMs, sortMs,
-                qlonglong(whole.events.size()), startMs, buildMs);
+    const auto printShare = [](const char* after, const EngineShare& share) {
+        std::printf("    after %-18s %2d tracks rendered: %6.2f ms rendered on the GUI thread,"
+                    " in the background %5.2f ms on the GUI thread (target <= %d, one tick of"
+                    " the playback timer), playing after %6.2f ms\n",
+                    after, share.rendered, share.inlineMs, share.backgroundMs, kTickMsecs,
+                    share.readyMs);
+    };
+    std::printf("  while playing, the engine's refresh:\n");
+    printShare("a loop placed", loopShare);
+    printShare("nothing changed", unchanged);
+    printShare("a chord changed", chordShare);
+    std::printf("    a full rebuild's render %6.2f ms and sort %6.2f ms of %lld events | a start"
+                " %6.2f ms, the schedule built whole %6.2f ms\n",
+                renderMs, sortMs, qlonglong(whole.events.size()), startMs, buildMs);
 }
 
 } // namespace

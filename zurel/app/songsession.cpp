@@ -59,7 +59,8 @@ void SongSession::snapshotAndRefresh()
     emit m_project->changed();
     if (m_engine) {
         m_engine->refreshChannels();
-        m_engine->rescheduleIfPlaying();
+        // The song plays on as it was until its new schedule is ready.
+        m_engine->rescheduleInBackground();
     }
 }
 

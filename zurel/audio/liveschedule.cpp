@@ -42,6 +42,15 @@ QList<HarmonyBlock> ownCopy(const QList<HarmonyBlock>& blocks)
     return copy;
 }
 
+QList<AudioTrack> ownCopy(const QList<AudioTrack>& tracks)
+{
+    QList<AudioTrack> copy = tracks;
+    copy.detach();
+    for (AudioTrack& track : copy)
+        track.clips.detach();
+    return copy;
+}
+
 // The song's tempo, meter, key and chords with no note content: a part rendered from it
 // with only its own content gives the events the whole song's render gives that part, as
 // each part has a channel of its own in a player.
@@ -147,6 +156,39 @@ QList<ScheduledEvent> mergeKept(const QList<ScheduledEvent>& kept, quint32 keptC
 }
 
 } // namespace
+
+LiveSchedule::Source LiveSchedule::copySource(const Project& project, const Source& previous)
+{
+    Source source;
+    source.bpm = project.bpm;
+    source.timeSignature = project.timeSignature;
+    source.keySignature = project.keySignature;
+    source.harmonyTrack = project.harmonyTrack;
+    source.harmonyTrack.blocks = ownCopy(project.harmonyTrack.blocks);
+    source.audioTracks = ownCopy(project.audioTracks);
+    source.tracks.reserve(project.tracks.size());
+    for (int i = 0; i < int(project.tracks.size()); ++i) {
+        const Track& track = project.tracks.at(i);
+        const bool same = i < previous.tracks.size() && sameContent(previous.tracks.at(i), track)
+                          && previous.tracks.at(i).muted == track.muted
+                          && previous.tracks.at(i).solo == track.solo;
+        source.tracks.append(same ? previous.tracks.at(i) : ownCopy(track));
+    }
+    return source;
+}
+
+void LiveSchedule::update(const Source& source, const LoopLibrary* loops,
+                          const PlaybackSchedule::Options& options)
+{
+    Project song;
+    song.bpm = source.bpm;
+    song.timeSignature = source.timeSignature;
+    song.keySignature = source.keySignature;
+    song.harmonyTrack = source.harmonyTrack;
+    song.tracks = source.tracks;
+    song.audioTracks = source.audioTracks;
+    update(&song, loops, options);
+}
 
 void LiveSchedule::build(const Project* project, const LoopLibrary* loops,
                          const PlaybackSchedule::Options& options)

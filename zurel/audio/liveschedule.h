@@ -3,6 +3,7 @@
 #include "playbackschedule.h"
 #include "scheduledevent.h"
 
+#include "zurel/model/audiotrack.h"
 #include "zurel/model/harmonytrack.h"
 #include "zurel/model/keysignature.h"
 #include "zurel/model/timesignature.h"
@@ -26,11 +27,28 @@ class Project;
 class LiveSchedule
 {
 public:
+    // The fields of a song its schedule is rendered from, in copies that share no data with
+    // the song: another thread may render them while the song is edited.
+    struct Source
+    {
+        int bpm = 0;
+        TimeSignature timeSignature;
+        KeySignature keySignature;
+        HarmonyTrack harmonyTrack;
+        QList<Track> tracks;
+        QList<AudioTrack> audioTracks; // their clips end the song too
+    };
+    // The song's source; its tracks equal to those of `previous` share the copies there.
+    static Source copySource(const Project& project, const Source& previous);
+
     // Renders every part anew. Without a project the schedule is empty.
     void build(const Project* project, const LoopLibrary* loops,
                const PlaybackSchedule::Options& options);
     // Renders only the parts whose inputs changed since the last build or update.
     void update(const Project* project, const LoopLibrary* loops,
+                const PlaybackSchedule::Options& options);
+    // update() on a song holding the source's fields.
+    void update(const Source& source, const LoopLibrary* loops,
                 const PlaybackSchedule::Options& options);
     // Drops what is kept: the next update renders everything (the loop library changed).
     void forget();

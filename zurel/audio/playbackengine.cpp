@@ -16,8 +16,11 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
+#include <QFutureWatcher>
 #include <QMediaDevices>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +51,22 @@ PlaybackEngine::PlaybackEngine(SoundfontPlayer* player, LoopLibrary* loops,
     m_timer->setInterval(kTickMsecs);
     m_timer->setTimerType(Qt::PreciseTimer);
     connect(m_timer, &QTimer::timeout, this, &PlaybackEngine::onTick);
-    // Kept tracks may name loops that are gone or were not there yet.
-    if (m_loops)
-        connect(m_loops, &LoopLibrary::libraryChanged, this, [this] { m_schedule.forget(); });
+    // One render at a time: each reuses what the one before kept.
+    m_renderThread = std::make_unique<QThreadPool>();
+    m_renderThread->setMaxThreadCount(1);
+    auto* watcher = new QFutureWatcher<Rendered>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, &PlaybackEngine::onRenderEnded);
+    m_renderWatcher = watcher;
+    if (m_loops) {
+        // A render reads the library: it must not run while the library reads its content.
+        connect(m_loops, &LoopLibrary::aboutToReload, this, [this] { m_render.waitForFinished(); });
+        // Kept tracks may name loops that are gone or were not there yet.
+        connect(m_loops, &LoopLibrary::libraryChanged, this, [this] {
+            m_render.waitForFinished();
+            m_schedule.forget();
+            m_lastSource = {};
+        });
+    }
     if (m_player)
         connect(m_player, &SoundfontPlayer::gmBankReady, this, &PlaybackEngine::onBankReady);
 }
@@ -73,6 +89,8 @@ void PlaybackEngine::onBankReady()
 // The player may already be gone when the window tears down: nothing is sent to it here.
 PlaybackEngine::~PlaybackEngine()
 {
+    // The render reads the schedule kept here.
+    m_render.waitForFinished();
     if (m_voiceOutput)
         m_voiceOutput->stop();
 }
@@ -117,16 +135,93 @@ void PlaybackEngine::refreshChannels()
     channelplan::refreshChannels(m_player, m_instruments, m_project);
 }
 
-void PlaybackEngine::buildSchedule(bool reuse)
+PlaybackSchedule::Options PlaybackEngine::scheduleOptions() const
 {
     PlaybackSchedule::Options options;
     options.metronomeEnabled = m_metronomeEnabled;
     options.loopEnabled = m_loopEnabled;
     options.loopEndBeat = m_loopEnd;
+    return options;
+}
+
+void PlaybackEngine::buildSchedule(bool reuse)
+{
+    dropRender();
     if (reuse)
-        m_schedule.update(m_project, m_loops, options);
+        m_schedule.update(m_project, m_loops, scheduleOptions());
     else
-        m_schedule.build(m_project, m_loops, options);
+        m_schedule.build(m_project, m_loops, scheduleOptions());
+    m_events = m_schedule.events();
+    m_endBeat = m_schedule.endBeat();
+    m_renderedTracks = m_schedule.renderedTrackCount();
+}
+
+void PlaybackEngine::takeSchedule(const Rendered& rendered, double beat)
+{
+    m_player->allNotesOff(-1);
+    m_events = rendered.events;
+    m_endBeat = rendered.endBeat;
+    m_renderedTracks = rendered.renderedTracks;
+    m_cursor = firstEventAt(beat);
+}
+
+void PlaybackEngine::startRender()
+{
+    m_lastSource = LiveSchedule::copySource(*m_project, m_lastSource);
+    m_rendering = true;
+    m_renderStale = false;
+    m_renderAgain = false;
+    LiveSchedule* schedule = &m_schedule;
+    const LoopLibrary* loops = m_loops;
+    m_render = QtConcurrent::run(
+        m_renderThread.get(),
+        [schedule, loops, source = m_lastSource, options = scheduleOptions()] {
+            schedule->update(source, loops, options);
+            return Rendered{schedule->events(), schedule->endBeat(),
+                            schedule->renderedTrackCount()};
+        });
+    static_cast<QFutureWatcher<Rendered>*>(m_renderWatcher)->setFuture(m_render);
+}
+
+void PlaybackEngine::onRenderEnded()
+{
+    if (!m_rendering || !m_render.isFinished())
+        return;
+    m_rendering = false;
+    if (m_renderStale || !m_playing)
+        return;
+    // The song it rendered is older than an edit since: the edit's render replaces it.
+    if (m_renderAgain)
+        startRender();
+    else
+        takeSchedule(m_render.result(), currentBeat());
+}
+
+void PlaybackEngine::dropRender()
+{
+    m_render.waitForFinished();
+    m_rendering = false;
+    m_renderStale = false;
+    m_renderAgain = false;
+}
+
+void PlaybackEngine::finishRender()
+{
+    while (m_rendering) {
+        m_render.waitForFinished();
+        onRenderEnded();
+    }
+}
+
+bool PlaybackEngine::isRescheduling() const
+{
+    return m_rendering && !m_renderStale;
+}
+
+int PlaybackEngine::renderedTrackCount()
+{
+    finishRender();
+    return m_renderedTracks;
 }
 
 bool PlaybackEngine::canPlay() const
@@ -158,16 +253,22 @@ double PlaybackEngine::playheadBeat() const
 // Voice clips and blocks end the song too, not only the scheduled notes.
 double PlaybackEngine::songEndBeat() const
 {
-    return std::max(m_schedule.endBeat(), m_project ? m_project->endBeat() : 0.0);
+    return std::max(m_endBeat, m_project ? m_project->endBeat() : 0.0);
 }
 
-int PlaybackEngine::cursorForBeat(double beat) const
+int PlaybackEngine::cursorForBeat(double beat)
+{
+    finishRender();
+    return firstEventAt(beat);
+}
+
+int PlaybackEngine::firstEventAt(double beat) const
 {
     // The schedule is sorted by beat, so the first event not before the beat is found by
     // bisection; a NaN beat compares false and gives the end, as a scan would.
     const double from = beat - kTolerance;
     const auto before = [from](const ScheduledEvent& e) { return !(e.beat >= from); };
-    const QList<ScheduledEvent>& events = m_schedule.events();
+    const QList<ScheduledEvent>& events = m_events;
     const auto it = std::partition_point(events.cbegin(), events.cend(), before);
     return int(it - events.cbegin());
 }
@@ -197,7 +298,7 @@ void PlaybackEngine::play(double fromBeat)
     buildSchedule(false);
     refreshChannels();
     m_startBeat = fromBeat;
-    m_cursor = cursorForBeat(fromBeat);
+    m_cursor = firstEventAt(fromBeat);
     // The voice mix may take seconds to render: the clock starts only once it is ready, so
     // the notes do not run ahead of the voices.
     startVoicePlayback(fromBeat);
@@ -215,6 +316,7 @@ void PlaybackEngine::pause()
         return;
     m_playhead = currentBeat();
     m_playing = false;
+    m_renderStale = true;
     m_timer->stop();
     m_player->allNotesOff(-1);
     stopVoicePlayback();
@@ -227,6 +329,7 @@ void PlaybackEngine::stop()
     m_playWhenReady.reset();
     if (m_playing) {
         m_playing = false;
+        m_renderStale = true;
         m_timer->stop();
         m_player->allNotesOff(-1);
         stopVoicePlayback();
@@ -278,13 +381,25 @@ void PlaybackEngine::rescheduleIfPlaying()
     m_player->allNotesOff(-1);
     // Only the tracks the edit changed are rendered again.
     buildSchedule(true);
-    m_cursor = cursorForBeat(beat);
+    m_cursor = firstEventAt(beat);
+}
+
+void PlaybackEngine::rescheduleInBackground()
+{
+    if (!m_playing || !m_project || !m_player)
+        return;
+    if (m_rendering) {
+        m_renderAgain = true;
+        onRenderEnded();
+        return;
+    }
+    startRender();
 }
 
 void PlaybackEngine::sendDueEvents(double beat)
 {
     const double due = beat + kTolerance;
-    const QList<ScheduledEvent>& events = m_schedule.events();
+    const QList<ScheduledEvent>& events = m_events;
     const int count = int(events.size());
     while (m_cursor < count) {
         const ScheduledEvent& e = events.at(m_cursor);
@@ -302,6 +417,8 @@ void PlaybackEngine::onTick()
 {
     if (!m_playing || !m_project)
         return;
+    // Between two ticks: no event of either schedule is half sent.
+    onRenderEnded();
     double beat = currentBeat();
 
     if (m_loopEnabled && beat >= m_loopEnd - kTolerance) {
@@ -311,7 +428,7 @@ void PlaybackEngine::onTick()
         m_startBeat = m_loopStart + std::fmod(beat - m_loopEnd, length);
         startVoicePlayback(m_startBeat);
         m_clock->restart();
-        m_cursor = cursorForBeat(m_startBeat);
+        m_cursor = firstEventAt(m_startBeat);
         beat = m_startBeat;
     }
 
@@ -320,7 +437,7 @@ void PlaybackEngine::onTick()
 
     // Nothing is scheduled past the longest song played, whatever its blocks say.
     const bool pastLimit = !(beat < audioformat::maxSongBeats(m_project->bpm));
-    const bool pastEnd = !m_loopEnabled && m_cursor >= m_schedule.events().size()
+    const bool pastEnd = !m_loopEnabled && m_cursor >= m_events.size()
                          && beat > songEndBeat() + m_project->timeSignature.barLength();
     if (pastLimit || pastEnd)
         stop();

@@ -7,6 +7,7 @@
 
 #include "zurel/model/noteevent.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,6 +22,8 @@ class PreviewScheduler;
 class Project;
 class QAudioSink;
 class QBuffer;
+class QFutureWatcherBase;
+class QThreadPool;
 class QTimer;
 class SoundfontPlayer;
 struct LoopVariant;
@@ -28,7 +31,8 @@ struct Track;
 
 // Live playback of the song: the transport (play, pause, stop, seek, loop range,
 // metronome) driving the realtime player from an 8 ms timer, the previews on channel 13
-// and the voice tracks through the default audio output. GUI thread only.
+// and the voice tracks through the default audio output. GUI thread only; an edit's
+// reschedule may render on a thread of the engine's own.
 //
 // The schedule comes from the song render (songrender/), as both exports' events do, so a
 // track sounds the same wherever it is rendered. The static functions forward there.
@@ -84,10 +88,18 @@ public:
     // After a song edit: the schedule is rebuilt around the running clock and voices,
     // rendering again only the tracks the edit changed.
     void rescheduleIfPlaying();
+    // The same, with the render on the engine's thread: the old schedule plays on until the
+    // new one takes over whole, at the first tick after it is ready or when the render ends.
+    // Edits made meanwhile are rendered together once it ends, so the last edit's schedule
+    // is the one that stays; a start, seek, stop or pause drops a render in flight.
+    void rescheduleInBackground();
+    // A schedule rendered in the background is still to take over.
+    bool isRescheduling() const;
+    // The two below wait for a schedule rendered in the background to take over.
     // Note tracks rendered by the last start or reschedule.
-    int renderedTrackCount() const { return m_schedule.renderedTrackCount(); }
+    int renderedTrackCount();
     // Index of the first event at or after the beat (less 1e-9); the count when none.
-    int cursorForBeat(double beat) const;
+    int cursorForBeat(double beat);
 
     // Previews, all on channel 13.
     void previewNoteOn(int key, const QString& instrumentId, int velocity);
@@ -121,8 +133,25 @@ private:
     bool waitingForBank() const;
     void onBankReady();
 
+    struct Rendered
+    {
+        QList<ScheduledEvent> events;
+        double endBeat = 0;
+        int renderedTracks = 0;
+    };
+
+    PlaybackSchedule::Options scheduleOptions() const;
     // `reuse`: keep the tracks whose render inputs did not change.
     void buildSchedule(bool reuse);
+    // Plays from `rendered`, with the cursor at the running beat.
+    void takeSchedule(const Rendered& rendered, double beat);
+    void startRender();
+    // Takes over a render that ended, or starts the one edits asked for meanwhile.
+    void onRenderEnded();
+    // Waits for a render in flight, which then counts for nothing.
+    void dropRender();
+    void finishRender();
+    int firstEventAt(double beat) const;
     bool canPlay() const;
     double currentBeat() const;
     double beatsPerSecond() const;
@@ -135,7 +164,17 @@ private:
     LoopLibrary* m_loops = nullptr;
     InstrumentLibrary* m_instruments = nullptr;
     Project* m_project = nullptr;
-    LiveSchedule m_schedule;
+    LiveSchedule m_schedule; // the render thread's while a render is in flight
+    LiveSchedule::Source m_lastSource; // what the last background render was handed
+    QList<ScheduledEvent> m_events;    // the schedule playing
+    double m_endBeat = 0;
+    int m_renderedTracks = 0;
+    std::unique_ptr<QThreadPool> m_renderThread;
+    QFuture<Rendered> m_render;
+    QFutureWatcherBase* m_renderWatcher = nullptr; // child
+    bool m_rendering = false;   // m_render not yet taken over or dropped
+    bool m_renderStale = false; // its song is no longer the one to play
+    bool m_renderAgain = false; // an edit came while it rendered
     int m_cursor = 0;
     QTimer* m_timer = nullptr;
     std::unique_ptr<PlaybackClock> m_clock;

@@ -136,6 +136,7 @@ QString LoopLibrary::groovesDir() const
 
 void LoopLibrary::reload()
 {
+    emit aboutToReload();
     m_styles.clear();
     m_rhythms.clear();
     m_layers.clear();

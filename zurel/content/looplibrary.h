@@ -20,7 +20,8 @@ public:
     // `instruments` may be null; package instruments are then registered nowhere.
     LoopLibrary(const QString& rootDir, InstrumentLibrary* instruments, QObject* parent = nullptr);
 
-    // Empties everything, reads the folder again and ends with libraryChanged().
+    // Starts with aboutToReload(), empties everything, reads the folder again and ends with
+    // libraryChanged().
     void reload();
 
     QString rootDir() const { return m_rootDir; }
@@ -49,6 +50,8 @@ public:
                                     QList<LoopVariant>* variants, QString* error = nullptr);
 
 signals:
+    // Whoever reads the content on another thread stops before it goes.
+    void aboutToReload();
     void libraryChanged();
 
 private:
