@@ -67,8 +67,16 @@ PlaybackEngine::PlaybackEngine(SoundfontPlayer* player, LoopLibrary* loops,
             m_lastSource = {};
         });
     }
-    if (m_player)
+    if (m_player) {
         connect(m_player, &SoundfontPlayer::gmBankReady, this, &PlaybackEngine::onBankReady);
+        // Gone first at a teardown: neither a tick nor a render that ends may reach it.
+        connect(m_player, &QObject::destroyed, this, [this] {
+            m_player = nullptr;
+            m_timer->stop();
+            m_playing = false;
+            m_renderStale = true;
+        });
+    }
 }
 
 bool PlaybackEngine::waitingForBank() const

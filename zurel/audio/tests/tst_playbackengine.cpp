@@ -26,7 +26,88 @@ namespace {
 
 enum class Action { SetProject, Play, Pause, Stop, Seek };
 
+// What goes while a background render is in flight.
+enum class Gone { Engine, Player, Song, LibraryContent };
+
+// Two players of one bank playing one song with the metronome, tick by tick on manual
+// clocks: `live` follows each edit with a background reschedule, `fresh` starts again from
+// the same beat, rendering the edited song whole. Each tick both render the same block.
+class TwinRuns
+{
+public:
+    struct Run
+    {
+        SoundfontPlayer player{SoundfontPlayer::Mode::OfflineRender};
+        Project song;
+        std::unique_ptr<PlaybackEngine> engine;
+        ManualClock* clock = nullptr;
+        qint64 startNsecs = 0; // when its clock last restarted, on the shared clock
+    };
+
+    // Both play the song for 1.1 s; false when the bank does not load or they differ.
+    bool start(const QString& bank, LoopLibrary& loops, InstrumentLibrary* instruments)
+    {
+        liveedits::fillSong(original);
+        for (Run* run : {&live, &fresh}) {
+            if (!run->player.loadGmBank(bank))
+                return false;
+            run->song.loadJson(original.toJson());
+            run->engine = std::make_unique<PlaybackEngine>(&run->player, &loops, instruments);
+            run->clock = installClock(*run->engine);
+            run->engine->setMetronomeEnabled(true);
+            run->engine->setProject(&run->song);
+            run->engine->play(0);
+        }
+        playFor(1.1);
+        return !QTest::currentTestFailed();
+    }
+
+    // To the end of the song, which both reach together.
+    void playToEnd()
+    {
+        playFor(30);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!live.engine->isPlaying());
+    }
+
+    // Ticks every 12.3 ms of the shared clock, off the beat grid; fails where the blocks
+    // differ. The caller checks QTest::currentTestFailed().
+    void playFor(double seconds)
+    {
+        const qint64 until = now + qint64(seconds * 1e9);
+        while (now < until && live.engine->isPlaying()) {
+            now += 12300000;
+            for (Run* run : {&live, &fresh}) {
+                run->clock->setSeconds((now - run->startNsecs) / 1e9);
+                tick(*run->engine);
+            }
+            QCOMPARE(fresh.engine->isPlaying(), live.engine->isPlaying());
+            const QVector<float> heard = audiofixtures::render(live.player, 256);
+            QVERIFY2(heard == audiofixtures::render(fresh.player, 256),
+                     qPrintable(QStringLiteral("differs at beat %1")
+                                    .arg(live.engine->playheadBeat())));
+        }
+    }
+
+    void edit(Edit edit)
+    {
+        for (Run* run : {&live, &fresh})
+            liveedits::apply(run->song, edit, original);
+    }
+
+    // Both clocks restarted now (a start, a seek).
+    void clocksRestarted() { live.startNsecs = fresh.startNsecs = now; }
+
+    Project original;
+    Run live;
+    Run fresh;
+    qint64 now = 0;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Gone)
 
 Q_DECLARE_METATYPE(Action)
 
@@ -59,6 +140,12 @@ private slots:
     void reschedule_AfterEdits_SoundsAsFreshStart_data();
     void reschedule_AfterEdits_SoundsAsFreshStart();
     void reschedule_AfterLoopLibraryReload_RendersEveryHeardTrack();
+    void backgroundReschedule_LastEditWins_SoundsAsFreshStart_data();
+    void backgroundReschedule_LastEditWins_SoundsAsFreshStart();
+    void backgroundReschedule_StopPauseOrSeekWhileRendering_DropsIt_data();
+    void backgroundReschedule_StopPauseOrSeekWhileRendering_DropsIt();
+    void backgroundReschedule_WhatItReadsGoesWhileRendering_data();
+    void backgroundReschedule_WhatItReadsGoesWhileRendering();
     void cursorForBeat_FirstEventNotBefore_data();
     void cursorForBeat_FirstEventNotBefore();
 
@@ -609,6 +696,164 @@ void PlaybackEngineTest::reschedule_AfterLoopLibraryReload_RendersEveryHeardTrac
     engine.rescheduleIfPlaying();
     QCOMPARE(engine.renderedTrackCount(), 4);
     engine.stop();
+}
+
+void PlaybackEngineTest::backgroundReschedule_LastEditWins_SoundsAsFreshStart_data()
+{
+    QTest::addColumn<QList<Edit>>("edits");
+
+    QTest::newRow("one track") << QList<Edit>{Edit::LoopPlaced};
+    QTest::newRow("chord") << QList<Edit>{Edit::Chord};
+    QTest::newRow("tempo") << QList<Edit>{Edit::Tempo};
+    QTest::newRow("track removed") << QList<Edit>{Edit::TrackRemoved};
+    // Each edit comes while the one before renders: the last song is the one to play.
+    QTest::newRow("edits in a row")
+        << QList<Edit>{Edit::MelodyNote, Edit::LoopPlaced, Edit::Chord};
+    QTest::newRow("solo, edit under it")
+        << QList<Edit>{Edit::Solo, Edit::MelodyNote};
+    QTest::newRow("edit, undo") << QList<Edit>{Edit::LoopPlaced, Edit::Undo};
+}
+
+void PlaybackEngineTest::backgroundReschedule_LastEditWins_SoundsAsFreshStart()
+{
+    QFETCH(QList<Edit>, edits);
+
+    // Given two runs of a song playing alike
+    liveedits::StandardLoops content;
+    TwinRuns runs;
+    QVERIFY(runs.start(m_bank, content.library, m_instruments.get()));
+
+    // When the live run is told of each edit at once, and the fresh one starts again after
+    // the last
+    for (Edit edit : edits) {
+        runs.edit(edit);
+        runs.live.engine->refreshChannels();
+        runs.live.engine->rescheduleInBackground();
+    }
+    QVERIFY(runs.live.engine->isRescheduling());
+    runs.fresh.engine->refreshChannels();
+    runs.fresh.engine->play(runs.fresh.engine->playheadBeat());
+    runs.fresh.startNsecs = runs.now;
+
+    // Then, once the new schedule took over, the rest sounds as the fresh start does, to
+    // the end of the song, on the clock that kept running
+    QTRY_VERIFY(!runs.live.engine->isRescheduling());
+    runs.playToEnd();
+}
+
+void PlaybackEngineTest::backgroundReschedule_StopPauseOrSeekWhileRendering_DropsIt_data()
+{
+    QTest::addColumn<Action>("action");
+
+    QTest::newRow("stop") << Action::Stop;
+    QTest::newRow("pause") << Action::Pause;
+    QTest::newRow("seek") << Action::Seek;
+}
+
+void PlaybackEngineTest::backgroundReschedule_StopPauseOrSeekWhileRendering_DropsIt()
+{
+    QFETCH(Action, action);
+
+    // Given a chord edit rendering in the background, which renders every track
+    liveedits::StandardLoops content;
+    TwinRuns runs;
+    QVERIFY(runs.start(m_bank, content.library, m_instruments.get()));
+    const int scheduled = runs.live.engine->cursorForBeat(1e9);
+    runs.edit(Edit::Chord); // a seventh: one note more
+    runs.live.engine->rescheduleInBackground();
+
+    // When the transport moves before it ends (both runs alike)
+    for (TwinRuns::Run* run : {&runs.live, &runs.fresh}) {
+        PlaybackEngine& engine = *run->engine;
+        switch (action) {
+        case Action::Stop: engine.stop(); break;
+        case Action::Pause: engine.pause(); break;
+        case Action::Seek: engine.setPlayheadBeat(6); break;
+        case Action::SetProject:
+        case Action::Play: break;
+        }
+    }
+
+    // Then nothing is left to take over, even once the render ended,
+    QVERIFY(!runs.live.engine->isRescheduling());
+    QCOMPARE(runs.live.engine->isPlaying(), action == Action::Seek);
+    if (action != Action::Seek) {
+        QCOMPARE(runs.live.engine->cursorForBeat(1e9), scheduled); // waits for its end
+        QCoreApplication::processEvents();
+        QCOMPARE(runs.live.engine->isPlaying(), false);
+        for (TwinRuns::Run* run : {&runs.live, &runs.fresh}) {
+            QCOMPARE(soundingHz(run->player), 0.0);
+            run->engine->play(action == Action::Stop ? 2.0 : -1.0);
+        }
+    }
+    runs.clocksRestarted();
+    // and the edited song plays as a fresh start of it, with no late takeover cutting in
+    QCoreApplication::processEvents();
+    runs.playToEnd();
+}
+
+void PlaybackEngineTest::backgroundReschedule_WhatItReadsGoesWhileRendering_data()
+{
+    QTest::addColumn<Gone>("gone");
+
+    QTest::newRow("engine destroyed") << Gone::Engine;
+    QTest::newRow("player destroyed") << Gone::Player;
+    QTest::newRow("song let go and deleted") << Gone::Song;
+    QTest::newRow("loop library read again") << Gone::LibraryContent;
+}
+
+void PlaybackEngineTest::backgroundReschedule_WhatItReadsGoesWhileRendering()
+{
+    QFETCH(Gone, gone);
+
+    // Given a song playing whose chord edit renders every track in the background
+    liveedits::StandardLoops content;
+    auto player = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::OfflineRender);
+    QVERIFY(player->loadGmBank(m_bank));
+    auto engine = std::make_unique<PlaybackEngine>(player.get(), &content.library,
+                                                   m_instruments.get());
+    ManualClock* clock = installClock(*engine);
+    auto song = std::make_unique<Project>();
+    liveedits::fillSong(*song);
+    engine->setProject(song.get());
+    engine->play(0);
+    clock->setSeconds(1);
+    tick(*engine);
+    liveedits::apply(*song, Edit::Chord, *song);
+    engine->rescheduleInBackground();
+
+    // When what it was made from goes before it ends
+    switch (gone) {
+    case Gone::Engine:
+        engine.reset();
+        break;
+    case Gone::Player:
+        player.reset();
+        break;
+    case Gone::Song:
+        engine->setProject(nullptr);
+        song.reset();
+        break;
+    case Gone::LibraryContent:
+        content.library.reload();
+        break;
+    }
+
+    // Then the render ends harmlessly (the sanitizer run checks no freed memory is read),
+    // and an engine still there goes on as it should
+    if (!engine)
+        return;
+    engine->renderedTrackCount(); // waits for the render to end
+    QCoreApplication::processEvents();
+    QVERIFY(!engine->isRescheduling());
+    QCOMPARE(engine->isPlaying(), gone == Gone::LibraryContent);
+    if (gone != Gone::LibraryContent)
+        return;
+    // a library read again has the next edit render every heard track
+    engine->rescheduleInBackground();
+    QTRY_VERIFY(!engine->isRescheduling());
+    QCOMPARE(engine->renderedTrackCount(), 4);
+    engine->stop();
 }
 
 void PlaybackEngineTest::cursorForBeat_FirstEventNotBefore_data()
