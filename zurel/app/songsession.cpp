@@ -57,11 +57,9 @@ void SongSession::snapshotAndRefresh()
     m_undoStack->snapshot(*m_project);
     m_modified = true;
     emit m_project->changed();
-    if (m_engine) {
-        m_engine->refreshChannels();
-        // The song plays on as it was until its new schedule is ready.
+    // The song plays on as it was, instruments too, until its new schedule is ready.
+    if (m_engine)
         m_engine->rescheduleInBackground();
-    }
 }
 
 void SongSession::refreshMixing()

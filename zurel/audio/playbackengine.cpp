@@ -140,6 +140,7 @@ void PlaybackEngine::setupTrackChannel(int channel, const Track& track)
 
 void PlaybackEngine::refreshChannels()
 {
+    m_channelsPending = false;
     channelplan::refreshChannels(m_player, m_instruments, m_project);
 }
 
@@ -155,6 +156,8 @@ PlaybackSchedule::Options PlaybackEngine::scheduleOptions() const
 void PlaybackEngine::buildSchedule(bool reuse)
 {
     dropRender();
+    if (m_channelsPending)
+        refreshChannels();
     if (reuse)
         m_schedule.update(m_project, m_loops, scheduleOptions());
     else
@@ -167,6 +170,8 @@ void PlaybackEngine::buildSchedule(bool reuse)
 void PlaybackEngine::takeSchedule(const Rendered& rendered, double beat)
 {
     m_player->allNotesOff(-1);
+    if (m_channelsPending)
+        refreshChannels();
     m_events = rendered.events;
     m_endBeat = rendered.endBeat;
     m_renderedTracks = rendered.renderedTracks;
@@ -327,6 +332,8 @@ void PlaybackEngine::pause()
     m_renderStale = true;
     m_timer->stop();
     m_player->allNotesOff(-1);
+    if (m_channelsPending)
+        refreshChannels();
     stopVoicePlayback();
     emit playingChanged(false);
 }
@@ -340,6 +347,8 @@ void PlaybackEngine::stop()
         m_renderStale = true;
         m_timer->stop();
         m_player->allNotesOff(-1);
+        if (m_channelsPending)
+            refreshChannels();
         stopVoicePlayback();
         emit playingChanged(false);
     }
@@ -394,8 +403,12 @@ void PlaybackEngine::rescheduleIfPlaying()
 
 void PlaybackEngine::rescheduleInBackground()
 {
-    if (!m_playing || !m_project || !m_player)
+    if (!m_playing || !m_project || !m_player) {
+        refreshChannels();
         return;
+    }
+    // The old schedule's notes keep the instruments they were made for until it goes.
+    m_channelsPending = true;
     if (m_rendering) {
         m_renderAgain = true;
         onRenderEnded();

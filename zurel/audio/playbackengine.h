@@ -89,7 +89,8 @@ public:
     // rendering again only the tracks the edit changed.
     void rescheduleIfPlaying();
     // The same, with the render on the engine's thread: the old schedule plays on until the
-    // new one takes over whole, at the first tick after it is ready or when the render ends.
+    // new one takes over whole, at the first tick after it is ready or when the render ends,
+    // and so do the channels' instruments, which then change with it (at once when stopped).
     // Edits made meanwhile are rendered together once it ends, so the last edit's schedule
     // is the one that stays; a start, seek, stop or pause drops a render in flight.
     void rescheduleInBackground();
@@ -175,6 +176,7 @@ private:
     bool m_rendering = false;   // m_render not yet taken over or dropped
     bool m_renderStale = false; // its song is no longer the one to play
     bool m_renderAgain = false; // an edit came while it rendered
+    bool m_channelsPending = false; // the song's channels change with the next schedule
     int m_cursor = 0;
     QTimer* m_timer = nullptr;
     std::unique_ptr<PlaybackClock> m_clock;

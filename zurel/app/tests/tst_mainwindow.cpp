@@ -235,8 +235,10 @@ void MainWindowTest::backgroundBank_missing_warnsOnceItIsKnown()
     QSignalSpy ready(services.player.get(), &SoundfontPlayer::gmBankReady);
     BoxLog log;
     answerBox(QMessageBox::Ok, &log);
-    const auto window = showWindow(services);
-    QVERIFY(window);
+    // Shown, not awaited active: the warning box may take the activation first
+    const auto window = makeWindow(services);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     // Nothing is known to be missing yet: no box while the bank is still being looked for
     QCoreApplication::processEvents();
     if (services.player->isLoading()) {

@@ -144,6 +144,8 @@ private slots:
     void backgroundReschedule_LastEditWins_SoundsAsFreshStart();
     void backgroundReschedule_StopPauseOrSeekWhileRendering_DropsIt_data();
     void backgroundReschedule_StopPauseOrSeekWhileRendering_DropsIt();
+    void backgroundReschedule_ChannelsChangeWithTheSchedule_data();
+    void backgroundReschedule_ChannelsChangeWithTheSchedule();
     void backgroundReschedule_WhatItReadsGoesWhileRendering_data();
     void backgroundReschedule_WhatItReadsGoesWhileRendering();
     void cursorForBeat_FirstEventNotBefore_data();
@@ -790,6 +792,47 @@ void PlaybackEngineTest::backgroundReschedule_StopPauseOrSeekWhileRendering_Drop
     // and the edited song plays as a fresh start of it, with no late takeover cutting in
     QCoreApplication::processEvents();
     runs.playToEnd();
+}
+
+void PlaybackEngineTest::backgroundReschedule_ChannelsChangeWithTheSchedule_data()
+{
+    QTest::addColumn<bool>("playing");
+    QTest::newRow("playing") << true;
+    QTest::newRow("stopped") << false;
+}
+
+void PlaybackEngineTest::backgroundReschedule_ChannelsChangeWithTheSchedule()
+{
+    QFETCH(bool, playing);
+
+    // Given a piano track on channel 0 and a bass track on channel 1
+    m_song->tracks.append(melodyTrack({{69, 8, 0.5}}, QStringLiteral("gm_piano")));
+    m_song->tracks.append(melodyTrack({{69, 8, 0.5}}, QStringLiteral("gm_bajo")));
+    m_engine->setProject(m_song.get());
+    m_engine->play(0);
+    if (!playing)
+        m_engine->stop();
+
+    // When the piano track goes, the bass moving down to channel 0
+    m_song->tracks.removeFirst();
+    m_engine->rescheduleInBackground();
+
+    // Then, while the old schedule still plays, channel 0 keeps the piano its notes were
+    // made for
+    const auto heardOnChannel0 = [this] {
+        m_player->allNotesOff(-1);
+        m_player->noteOn(0, 69, 100);
+        const double hz = soundingHz(*m_player);
+        m_player->allNotesOff(-1);
+        return hz;
+    };
+    if (playing) {
+        QVERIFY(m_engine->isRescheduling());
+        QVERIFY(isNear(heardOnChannel0(), audiofixtures::kPianoHz));
+        QTRY_VERIFY(!m_engine->isRescheduling());
+    }
+    // and the new schedule brings the bass with it (at once when stopped)
+    QVERIFY(isNear(heardOnChannel0(), audiofixtures::kBassHz));
 }
 
 void PlaybackEngineTest::backgroundReschedule_WhatItReadsGoesWhileRendering_data()
