@@ -19,9 +19,10 @@ namespace {
 using audioformat::kChannels;
 
 // Frames handed on at a time, and how many blocks a group may run ahead of the mix: enough
-// to even out groups that are busy at different moments, little memory.
+// to even out groups that are busy at different moments, and workers that a busy machine
+// holds back (with 4, every group waited on the one held back), for 2 MiB a group.
 constexpr qint64 kBlockFrames = 16384;
-constexpr qint64 kBlocksAhead = 4;
+constexpr qint64 kBlocksAhead = 16;
 
 } // namespace
 

@@ -203,7 +203,7 @@ void SoundfontPlayer::takeBackgroundResult()
     const bool loaded = m_gmSoundfontId >= 0;
     if (loaded)
         m_heldGmBanks.append(m_background->path);
-    if (!loaded)
+    else
         emit bankLoadFailed(m_background->path);
     emit gmBankReady(loaded);
 }
