@@ -3,7 +3,9 @@
 // MIDI bank, against the command-line renderer on the same song's MIDI file and bank in the
 // same run: `fluidsynth -F` for WAV, `fluidsynth` piped into `lame` for MP3. Every run is a
 // process of its own, so its time, CPU time and peak memory are the kernel's own counts.
-// It prints the ratios, the growth with length, how far the several synthesisers' sum lies
+// The WAV export is timed twice: with no bank loaded before it, and as in the editor, whose
+// player holds the bank from start-up (FluidSynth then shares its samples). It prints the
+// ratios, the growth with length, how far the several synthesisers' sum lies
 // from the render on one, and what FluidSynth's OpenMP threads cost in the export and the
 // live player under each wait policy.
 //
@@ -25,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -38,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -120,8 +124,9 @@ struct Content
     LoopLibrary loops;
 };
 
-// --export wav|mp3 <minutes> <folder> <out> <threads> <one synth 0|1>: prints the
-// export's own seconds.
+// --export wav|mp3 <minutes> <folder> <out> <threads> <one synth 0|1> [held]: prints the
+// export's own seconds. With `held`, the export starts once a live player has loaded the
+// bank in the background, as the editor's has by the time a pupil exports.
 int exportChild(const QStringList& args)
 {
     if (args.size() < 7)
@@ -130,6 +135,19 @@ int exportChild(const QStringList& args)
     Project song;
     if (!fillSong(song, content.loops, songBeats(args.at(2).toInt())))
         return 1;
+    std::unique_ptr<SoundfontPlayer> editor;
+    if (args.size() > 7 && args.at(7) == QLatin1String("held")) {
+        editor = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::Realtime, kBank);
+        bool loaded = false;
+        QEventLoop wait;
+        QObject::connect(editor.get(), &SoundfontPlayer::gmBankReady, &wait, [&](bool ok) {
+            loaded = ok;
+            wait.quit();
+        });
+        wait.exec();
+        if (!loaded)
+            return 1;
+    }
     MixOptions options;
     options.threads = args.at(5).toInt();
     options.oneSynth = args.at(6) == QLatin1String("1");
@@ -294,15 +312,19 @@ struct Bench
     processrun::Figures ours(const QString& format, int minutes, const QString& out,
                              int threads, bool oneSynth,
                              const QList<QPair<QByteArray, QByteArray>>& environment = {},
-                             const QList<QByteArray>& unset = {}) const
+                             const QList<QByteArray>& unset = {}, bool held = false) const
     {
-        processrun::Command command{processrun::self(),
-                                    {QStringLiteral("--export"), format,
-                                     QString::number(minutes), folder, out,
-                                     QString::number(threads),
-                                     oneSynth ? QStringLiteral("1") : QStringLiteral("0")},
-                                    environment, unset};
-        return processrun::run({command});
+        QStringList args{QStringLiteral("--export"), format, QString::number(minutes), folder,
+                         out, QString::number(threads),
+                         oneSynth ? QStringLiteral("1") : QStringLiteral("0")};
+        if (held)
+            args.append(QStringLiteral("held"));
+        return processrun::run({{processrun::self(), args, environment, unset}});
+    }
+    // The export as the editor runs it: its player already holds the bank.
+    processrun::Figures oursHeld(const QString& format, int minutes, const QString& out) const
+    {
+        return ours(format, minutes, out, 0, false, {}, {}, true);
     }
     // fluidsynth -ni -q -g 0.6 -r 44100 -O s16 -T <type> -F <out> <bank> <mid>
     processrun::Command render(const QString& type, const QString& out, const QString& mid) const
@@ -430,7 +452,7 @@ int main(int argc, char** argv)
                 kTracks, kBpm, qPrintable(QFileInfo(kBank).canonicalFilePath()), bankMiB,
                 bench.cores, runs);
     std::printf("machine load at the start (1, 5, 15 minutes): %s\n", qPrintable(loadAverage()));
-    std::vector<double> minutesDone, wavTimes, mp3Times, cliWavTimes, cliMp3Times;
+    std::vector<double> minutesDone, wavTimes, heldWavTimes, mp3Times, cliWavTimes, cliMp3Times;
     double lastPeak = 0, lastCliPeak = 0;
     int lastMinutes = 0;
     for (int minutes : lengths) {
@@ -445,11 +467,15 @@ int main(int argc, char** argv)
         const QString cliWavFile = dir.filePath(QStringLiteral("cli.wav"));
         const QString cliMp3File = dir.filePath(QStringLiteral("cli.mp3"));
 
-        processrun::Figures ourWav, ourMp3, oneSynth, twoThreads, cliWav, cliMp3;
+        processrun::Figures ourWav, heldWav, ourMp3, oneSynth, twoThreads, cliWav, cliMp3;
         for (int r = 0; r < runs; ++r) {
             const bool first = r == 0;
             keepBest(ourWav, bench.ours(QStringLiteral("wav"), minutes, wav, 0, false), first,
                      exportSeconds);
+            keepBest(heldWav,
+                     bench.oursHeld(QStringLiteral("wav"), minutes,
+                                    dir.filePath(QStringLiteral("held.wav"))),
+                     first, exportSeconds);
             keepBest(ourMp3, bench.ours(QStringLiteral("mp3"), minutes, mp3, 0, false), first,
                      exportSeconds);
             keepBest(oneSynth, bench.ours(QStringLiteral("wav"), minutes, one, 0, true), first,
@@ -463,11 +489,13 @@ int main(int argc, char** argv)
         }
         const Comparison sum = compareWavs(wav, one);
         const Comparison threads = compareWavs(wav, dir.filePath(QStringLiteral("t2.wav")));
+        const Comparison held = compareWavs(wav, dir.filePath(QStringLiteral("held.wav")));
 
         const double beats = songBeats(minutes);
         std::printf("\n  %d min (%.0f beats, %.0f s of song):\n", minutes, beats,
                     beats * 60 / kBpm);
-        printRun("exportWav", ourWav, exportSeconds(ourWav));
+        printRun("exportWav (no bank loaded before)", ourWav, exportSeconds(ourWav));
+        printRun("exportWav, bank held by a player", heldWav, exportSeconds(heldWav));
         printRun("exportMp3", ourMp3, exportSeconds(ourMp3));
         printRun("exportWav on one synthesiser", oneSynth, exportSeconds(oneSynth));
         printRun("exportWav on two threads", twoThreads, exportSeconds(twoThreads));
@@ -475,6 +503,8 @@ int main(int argc, char** argv)
         printRun("fluidsynth | lame (MP3)", cliMp3, cliMp3.wallSeconds);
         std::printf("    WAV ratio exportWav / fluidsynth            %.2f (target at most 0.5)\n",
                     exportSeconds(ourWav) / cliWav.wallSeconds);
+        std::printf("    WAV ratio, bank held (as in the editor)     %.2f (target at most 0.5)\n",
+                    exportSeconds(heldWav) / cliWav.wallSeconds);
         std::printf("    MP3 ratio exportMp3 / (fluidsynth | lame)   %.2f (target at most 0.5)\n",
                     exportSeconds(ourMp3) / cliMp3.wallSeconds);
         std::printf("    one synthesiser / fluidsynth                %.2f\n",
@@ -485,13 +515,16 @@ int main(int argc, char** argv)
                     "(target at most -35), %lld and %lld frames%s\n",
                     sum.rmsA, sum.rmsB, decibels(sum.rmsDifference / sum.rmsB),
                     sum.framesA, sum.framesB, sum.framesA == sum.framesB ? " (equal)" : " (DIFFER)");
-        std::printf("    two threads against every core: %s\n",
-                    threads.ok && threads.rmsDifference == 0 && threads.framesA == threads.framesB
-                        ? "the same samples"
-                        : "DIFFERENT");
-        if (ourWav.ok && ourMp3.ok && cliWav.ok && cliMp3.ok) {
+        const auto same = [](const Comparison& c) {
+            return c.ok && c.rmsDifference == 0 && c.framesA == c.framesB ? "the same samples"
+                                                                         : "DIFFERENT";
+        };
+        std::printf("    two threads against every core: %s\n", same(threads));
+        std::printf("    bank held against no bank loaded before: %s\n", same(held));
+        if (ourWav.ok && heldWav.ok && ourMp3.ok && cliWav.ok && cliMp3.ok) {
             minutesDone.push_back(minutes);
             wavTimes.push_back(exportSeconds(ourWav));
+            heldWavTimes.push_back(exportSeconds(heldWav));
             mp3Times.push_back(exportSeconds(ourMp3));
             cliWavTimes.push_back(cliWav.wallSeconds);
             cliMp3Times.push_back(cliMp3.wallSeconds);
@@ -500,13 +533,16 @@ int main(int argc, char** argv)
             lastMinutes = minutes;
         }
         for (const QString& f : {wav, one, mp3, cliWavFile, cliMp3File, mid,
-                                 dir.filePath(QStringLiteral("t2.wav"))})
+                                 dir.filePath(QStringLiteral("t2.wav")),
+                                 dir.filePath(QStringLiteral("held.wav"))})
             QFile::remove(f);
     }
 
     std::printf("\n  growth with length (exponent of time over minutes, 1 is linear): "
-                "exportWav %.2f, exportMp3 %.2f, fluidsynth %.2f, fluidsynth | lame %.2f\n",
-                exponent(minutesDone, wavTimes), exponent(minutesDone, mp3Times),
+                "exportWav %.2f (bank held %.2f), exportMp3 %.2f, fluidsynth %.2f, "
+                "fluidsynth | lame %.2f\n",
+                exponent(minutesDone, wavTimes), exponent(minutesDone, heldWavTimes),
+                exponent(minutesDone, mp3Times),
                 exponent(minutesDone, cliWavTimes), exponent(minutesDone, cliMp3Times));
     if (lastMinutes > 0) {
         const int workers = std::min(bench.cores, SongMixStream::kMaxSynths);

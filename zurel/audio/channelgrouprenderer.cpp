@@ -21,7 +21,6 @@ quint32 channelBit(int channel)
 ChannelGroupRenderer::ChannelGroupRenderer(const QList<int>& channels,
                                            const QList<ScheduledEvent>& events, qint64 frames,
                                            double framesPerBeat)
-    : m_player(std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::OfflineRender))
 {
     // Truncated toward zero; before the start is at the start, past the end at the end.
     auto frameOf = [&](double beat) {
@@ -38,28 +37,33 @@ ChannelGroupRenderer::ChannelGroupRenderer(const QList<int>& channels,
 
 ChannelGroupRenderer::~ChannelGroupRenderer() = default;
 
-bool ChannelGroupRenderer::hasSynth() const
+ChannelGroupRenderer::Load ChannelGroupRenderer::load(const QString& soundfontPath,
+                                                      const InstrumentLibrary* instruments,
+                                                      const QList<SongEvent>& setup)
 {
-    return m_player->hasSynth();
-}
-
-bool ChannelGroupRenderer::load(const QString& soundfontPath,
-                                const InstrumentLibrary* instruments,
-                                const QList<SongEvent>& setup)
-{
+    m_player = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::OfflineRender);
+    if (!m_player->hasSynth())
+        return Load::NoSynth;
     if (!m_player->loadGmBank(soundfontPath))
-        return false;
+        return Load::NoBank;
     QList<SongEvent> own;
     for (const SongEvent& e : setup) {
         if (m_channels & channelBit(e.channel))
             own.append(e);
     }
     channelplan::applySetup(*m_player, instruments, own);
-    return true;
+    return Load::Loaded;
+}
+
+void ChannelGroupRenderer::release()
+{
+    m_player.reset();
 }
 
 bool ChannelGroupRenderer::render(float* stereo, qint64 frames)
 {
+    if (!m_player)
+        return false;
     const qint64 start = m_pos;
     const qint64 end = start + frames;
     while (m_pos < end) {

@@ -13,7 +13,8 @@ struct SongEvent;
 
 // Some MIDI channels of a song on an offline synthesiser of their own, rendered block after
 // block from the song's start with each note sent at its frame. One thread at a time; the
-// thread may change between calls.
+// thread may change between calls. The synthesiser is made by load, so that several groups
+// make theirs at once, on their own threads.
 class ChannelGroupRenderer
 {
 public:
@@ -23,14 +24,16 @@ public:
                          qint64 frames, double framesPerBeat);
     ~ChannelGroupRenderer();
 
-    // False when FluidSynth could not create the synthesiser.
-    bool hasSynth() const;
-    // Loads the General MIDI bank, then gives the group's channels the sounds and volumes
-    // of the set-up events. False when the bank does not load.
-    bool load(const QString& soundfontPath, const InstrumentLibrary* instruments,
+    enum class Load { Loaded, NoSynth, NoBank };
+    // Makes the synthesiser, loads the General MIDI bank, then gives the group's channels
+    // the sounds and volumes of the set-up events.
+    Load load(const QString& soundfontPath, const InstrumentLibrary* instruments,
               const QList<SongEvent>& setup);
-    // The next `frames` frames into `stereo` (2 floats a frame). False when FluidSynth fails.
+    // The next `frames` frames into `stereo` (2 floats a frame). False when FluidSynth fails
+    // or there is no synthesiser (not loaded, or released).
     bool render(float* stereo, qint64 frames);
+    // Frees the synthesiser once the group has rendered all it will.
+    void release();
 
 private:
     struct Note

@@ -2,6 +2,7 @@
 
 #include "audioformat.h"
 #include "channelgrouprenderer.h"
+#include "soundfontplayer.h"
 #include "synthgroups.h"
 #include "voicemix.h"
 
@@ -18,9 +19,10 @@ namespace {
 using audioformat::kChannels;
 
 // Frames handed on at a time, and how many blocks a group may run ahead of the mix: enough
-// to even out groups that are busy at different moments, little memory.
+// to even out groups that are busy at different moments, and workers that a busy machine
+// holds back (with 4, every group waited on the one held back), for 2 MiB a group.
 constexpr qint64 kBlockFrames = 16384;
-constexpr qint64 kBlocksAhead = 4;
+constexpr qint64 kBlocksAhead = 16;
 
 } // namespace
 
@@ -46,8 +48,9 @@ struct SongMixStream::Private
     std::vector<char> loaded; // a worker has started loading the group's bank
     // FluidSynth keeps one copy of a bank's samples for every synthesiser of the process,
     // but only for loads after the first has finished: loads at the same time would each
-    // read their own copy. The other groups load once the first group's bank is in.
-    bool firstLoaded = false;
+    // read their own copy. Unless a player already holds the bank (the editor's, loaded at
+    // start-up), the other groups load once the first group's bank is in.
+    bool bankShared = false;
 
     // A group's buffers are written by the worker holding its `busy` flag; a buffer is read
     // by the mix once `rendered` has passed its block and written again only after `mixed`
@@ -77,7 +80,7 @@ int SongMixStream::Private::nextGroup(bool* allDone) const
         if (rendered[g] >= blockCount())
             continue;
         *allDone = false;
-        const bool waitsForBank = !loaded[g] && g > 0 && !firstLoaded;
+        const bool waitsForBank = !loaded[g] && g > 0 && !bankShared;
         if (busy[g] || rendered[g] >= mixed + kBlocksAhead || waitsForBank)
             continue;
         if (pick < 0 || rendered[g] < rendered[size_t(pick)])
@@ -111,13 +114,22 @@ void SongMixStream::Private::work()
         QString reason;
         bool ok = true;
         if (load) {
-            ok = group.load(bank, instruments, setup);
-            if (!ok)
+            switch (group.load(bank, instruments, setup)) {
+            case ChannelGroupRenderer::Load::Loaded:
+                break;
+            case ChannelGroupRenderer::Load::NoSynth:
+                ok = false;
+                reason = tr("No pude inicializar FluidSynth.");
+                break;
+            case ChannelGroupRenderer::Load::NoBank:
+                ok = false;
                 reason = tr("No pude exportar: falta el banco de sonidos %1.").arg(bank);
+                break;
+            }
             if (g == 0) {
                 {
                     const std::lock_guard<std::mutex> first(mutex);
-                    firstLoaded = true;
+                    bankShared = true;
                 }
                 changed.notify_all();
             }
@@ -126,6 +138,7 @@ void SongMixStream::Private::work()
             ok = false;
             reason = tr("No pude inicializar FluidSynth.");
         }
+        const bool finished = ok && block + 1 == blockCount();
 
         lock.lock();
         busy[g] = 0;
@@ -136,6 +149,13 @@ void SongMixStream::Private::work()
             failure = reason;
         }
         changed.notify_all();
+        if (finished) {
+            // No worker picks a finished group again. Freed here, while other groups still
+            // render, rather than all at the end.
+            lock.unlock();
+            group.release();
+            lock.lock();
+        }
     }
 }
 
@@ -179,11 +199,8 @@ SongMixStream::Outcome SongMixStream::run(
             *error = reason;
         return Outcome::Failed;
     };
-    for (const auto& group : d->groups) {
-        if (!group->hasSynth())
-            return fail(tr("No pude inicializar FluidSynth."));
-    }
     d->bank = soundfontPath;
+    d->bankShared = SoundfontPlayer::holdsGmBank(soundfontPath);
     d->instruments = instruments;
     const size_t groupCount = d->groups.size();
     d->buffers.assign(groupCount * kBlocksAhead, std::vector<float>(kBlockFrames * kChannels));

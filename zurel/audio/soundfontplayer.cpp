@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QHash>
 
 #include <fluidsynth.h>
 
@@ -43,6 +44,38 @@ void loadOnThisThreadOnly()
 #endif
 }
 
+// The General MIDI banks the players of the process hold, by path, with how many hold each.
+class HeldBanks
+{
+public:
+    static HeldBanks& instance()
+    {
+        static HeldBanks banks;
+        return banks;
+    }
+    void hold(const QString& path)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_count[path];
+    }
+    void release(const QString& path)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_count.find(path);
+        if (found != m_count.end() && --found.value() <= 0)
+            m_count.erase(found);
+    }
+    bool holds(const QString& path)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_count.contains(path);
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, int> m_count;
+};
+
 struct SettingsDeleter
 {
     void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
@@ -74,7 +107,7 @@ struct SoundfontPlayer::Handles
     std::unique_ptr<fluid_audio_driver_t, DriverDeleter> driver;
 
     // The settings and synth; the driver comes after, once there is something to render.
-    static std::unique_ptr<Handles> make()
+    static std::unique_ptr<Handles> make(Mode mode)
     {
         auto handles = std::make_unique<Handles>();
         handles->settings.reset(new_fluid_settings());
@@ -84,6 +117,10 @@ struct SoundfontPlayer::Handles
         fluid_settings_setnum(settings, "synth.sample-rate", double(audioformat::kSampleRate));
         fluid_settings_setint(settings, "synth.midi-channels", kChannels);
         fluid_settings_setnum(settings, "synth.gain", 0.6);
+        // Locking the samples in memory keeps a live player's sound from waiting on the
+        // disk; an offline render only pays for it, twice (mlock on load, munlock at the end).
+        if (mode == Mode::OfflineRender)
+            fluid_settings_setint(settings, "synth.lock-memory", 0);
         handles->synth.reset(new_fluid_synth(settings));
         return handles;
     }
@@ -110,7 +147,7 @@ SoundfontPlayer::SoundfontPlayer(Mode mode, QObject* parent)
     , m_mode(mode)
 {
     silenceFluidSynthLog();
-    m_fluid = Handles::make();
+    m_fluid = Handles::make(m_mode);
     m_fluid->startDriver(m_mode);
 }
 
@@ -124,8 +161,10 @@ SoundfontPlayer::SoundfontPlayer(Mode mode, const QString& gmBankPath, QObject* 
     m_background->path = gmBankPath;
     const std::shared_ptr<BackgroundLoad> load = m_background;
     load->thread = std::thread([this, load, mode] {
-        std::unique_ptr<Handles> handles = Handles::make();
+        std::unique_ptr<Handles> handles = Handles::make(mode);
         const int id = loadBankFile(handles->synth.get(), load->path);
+        if (id >= 0)
+            HeldBanks::instance().hold(load->path);
         handles->startDriver(mode);
         {
             const std::lock_guard<std::mutex> lock(load->mutex);
@@ -141,6 +180,16 @@ SoundfontPlayer::~SoundfontPlayer()
 {
     if (m_background && m_background->thread.joinable())
         m_background->thread.join();
+    if (m_loading && m_background->gmSoundfontId >= 0)
+        m_heldGmBanks.append(m_background->path);
+    // Before the synth goes: a load from now on reads its own samples.
+    for (const QString& path : std::as_const(m_heldGmBanks))
+        HeldBanks::instance().release(path);
+}
+
+bool SoundfontPlayer::holdsGmBank(const QString& path)
+{
+    return HeldBanks::instance().holds(path);
 }
 
 void SoundfontPlayer::takeBackgroundResult()
@@ -152,7 +201,9 @@ void SoundfontPlayer::takeBackgroundResult()
     m_gmSoundfontId = m_background->gmSoundfontId;
     m_loading = false;
     const bool loaded = m_gmSoundfontId >= 0;
-    if (!loaded)
+    if (loaded)
+        m_heldGmBanks.append(m_background->path);
+    else
         emit bankLoadFailed(m_background->path);
     emit gmBankReady(loaded);
 }
@@ -190,6 +241,8 @@ bool SoundfontPlayer::loadGmBank(const QString& path)
         return false;
     }
     m_gmSoundfontId = id;
+    HeldBanks::instance().hold(path);
+    m_heldGmBanks.append(path);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -54,6 +55,11 @@ public:
     // Program 0 of bank 0 of the instrument's own bank.
     bool selectInstrumentBank(int channel, const QString& instrumentId);
 
+    // Whether a player of this process holds the General MIDI bank at `path` (the path as
+    // loaded, which is how FluidSynth's sample cache knows it): a load of it now shares
+    // those samples instead of reading its own. Any thread.
+    static bool holdsGmBank(const QString& path);
+
     // Controller 7 value for a 0..1 volume: truncated in single precision, then clamped.
     static int volumeToController(float volume);
     static int clampMidi(int value, int low, int high);
@@ -77,4 +83,5 @@ private:
     bool m_loading = false;
     int m_gmSoundfontId = -1;
     QMap<QString, int> m_instrumentBanks; // instrument id -> SoundFont id, never removed
+    QStringList m_heldGmBanks;            // counted in holdsGmBank until the player goes
 };

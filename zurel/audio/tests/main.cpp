@@ -12,6 +12,7 @@ int runNoteRenderingTests(int argc, char** argv);
 int runPlaybackEngineTests(int argc, char** argv);
 int runPlaybackScheduleTests(int argc, char** argv);
 int runShippedContentTests(int argc, char** argv);
+int runSongMixStreamTests(int argc, char** argv);
 int runSongRenderTests(int argc, char** argv);
 int runSoundfontPlayerTests(int argc, char** argv);
 int runVoicePlaybackTests(int argc, char** argv);
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         runVoiceTuningTests,
         runAudioExportTests,
         runExportedSongsTests,
+        runSongMixStreamTests,
         runAudioRecorderTests,
         runVoicePlaybackTests,
     });

@@ -94,6 +94,8 @@ private slots:
     void backgroundLoad_MissingOrRefusedBank_ReadyWithoutIt_data();
     void backgroundLoad_MissingOrRefusedBank_ReadyWithoutIt();
     void backgroundLoad_PlayerGoneBeforeReady_WaitsForTheWorker();
+    void holdsGmBank_WhileAPlayerHoldsIt();
+    void holdsGmBank_BackgroundLoad();
 
 private:
     // "bad.sf2" holding `content`; with no content, a path where no file is.
@@ -502,6 +504,54 @@ void SoundfontPlayerTest::backgroundLoad_PlayerGoneBeforeReady_WaitsForTheWorker
     }
     // Nothing the worker posted reaches a player that is gone.
     QCoreApplication::sendPostedEvents();
+}
+
+// An export loads all its synthesisers at once only while the bank is held: FluidSynth's
+// sample cache then hands them its samples instead of a copy each.
+void SoundfontPlayerTest::holdsGmBank_WhileAPlayerHoldsIt()
+{
+    const QString other = writeBank(m_dir.path(), QStringLiteral("otro.sf2"), gmPresets(false));
+    QVERIFY(!SoundfontPlayer::holdsGmBank(m_gmBank));
+
+    auto first = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::OfflineRender);
+    QVERIFY(first->loadGmBank(m_gmBank));
+    QVERIFY(SoundfontPlayer::holdsGmBank(m_gmBank));
+    QVERIFY(!SoundfontPlayer::holdsGmBank(other));
+
+    // A failed load holds nothing; a second holder keeps the bank held when the first goes.
+    auto second = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::OfflineRender);
+    QVERIFY(!second->loadGmBank(badBank(QByteArray())));
+    QVERIFY(!SoundfontPlayer::holdsGmBank(badBank(QByteArray())));
+    QVERIFY(second->loadGmBank(m_gmBank));
+    QVERIFY(second->loadGmBank(other));
+    first.reset();
+    QVERIFY(SoundfontPlayer::holdsGmBank(m_gmBank));
+    QVERIFY(SoundfontPlayer::holdsGmBank(other));
+    second.reset();
+    QVERIFY(!SoundfontPlayer::holdsGmBank(m_gmBank));
+    QVERIFY(!SoundfontPlayer::holdsGmBank(other));
+}
+
+void SoundfontPlayerTest::holdsGmBank_BackgroundLoad()
+{
+    {
+        SoundfontPlayer player(SoundfontPlayer::Mode::OfflineRender, m_gmBank);
+        QSignalSpy ready(&player, &SoundfontPlayer::gmBankReady);
+        QVERIFY(ready.wait());
+        QVERIFY(SoundfontPlayer::holdsGmBank(m_gmBank));
+    }
+    QVERIFY(!SoundfontPlayer::holdsGmBank(m_gmBank));
+
+    // Gone before it took the worker's result: the worker's hold goes with it.
+    auto early = std::make_unique<SoundfontPlayer>(SoundfontPlayer::Mode::OfflineRender, m_gmBank);
+    early.reset();
+    QVERIFY(!SoundfontPlayer::holdsGmBank(m_gmBank));
+    QCoreApplication::sendPostedEvents();
+
+    SoundfontPlayer missing(SoundfontPlayer::Mode::OfflineRender, badBank(QByteArray()));
+    QSignalSpy ready(&missing, &SoundfontPlayer::gmBankReady);
+    QVERIFY(ready.wait());
+    QVERIFY(!SoundfontPlayer::holdsGmBank(badBank(QByteArray())));
 }
 
 int runSoundfontPlayerTests(int argc, char** argv)
