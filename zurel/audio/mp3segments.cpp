@@ -91,9 +91,10 @@ void Mp3Segments::Private::cut(bool last)
     segment->pcm.assign(input.begin() + (from - inputStart) * kChannels,
                         input.begin() + (to - inputStart) * kChannels);
     ++nextIndex;
-    // Keep what the next piece warms up on and what follows.
-    const qint64 keepFrom = std::max(inputStart,
-                                     nextIndex * segmentFrames - kWarmUpFrames * kFrameSamples);
+    // Keep what the next piece warms up on and what follows; after the last, nothing.
+    const qint64 keepFrom = last ? received
+                                 : std::max(inputStart, nextIndex * segmentFrames
+                                                            - kWarmUpFrames * kFrameSamples);
     input.erase(input.begin(), input.begin() + (keepFrom - inputStart) * kChannels);
     inputStart = keepFrom;
 
