@@ -7,7 +7,8 @@
 // player holds the bank from start-up (FluidSynth then shares its samples). It prints the
 // ratios, the growth with length, how far the several synthesisers' sum lies
 // from the render on one, and what FluidSynth's OpenMP threads cost in the export and the
-// live player under each wait policy.
+// live player under each wait policy. The MP3 encoding of the exported WAV is also timed
+// alone, as one LAME stream and in pieces on every core.
 //
 //     export_bench [--runs=N] [minutes ...]      default 1 run each, 1 3 10 30
 //
@@ -18,6 +19,7 @@
 #include "testsupport/copyfolder.h"
 #include "zurel/audio/audioexporter.h"
 #include "zurel/audio/midiexporter.h"
+#include "zurel/audio/mp3writer.h"
 #include "zurel/audio/songmixstream.h"
 #include "zurel/audio/soundfontplayer.h"
 #include "zurel/content/instrumentlibrary.h"
@@ -163,6 +165,41 @@ int exportChild(const QStringList& args)
                                                    &error, options);
     if (!ok) {
         std::fprintf(stderr, "export failed: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%.4f\n", double(timer.nsecsElapsed()) / 1e9);
+    return 0;
+}
+
+// --encode <wav> <out> <threads>: the WAV, read block by block, into an Mp3Writer (1 thread
+// for the single stream, 0 for pieces on every core); prints the seconds.
+int encodeChild(const QStringList& args)
+{
+    if (args.size() < 4)
+        return 2;
+    SF_INFO info{};
+    SNDFILE* in = sf_open(QFile::encodeName(args.at(1)).constData(), SFM_READ, &info);
+    QFile out(args.at(2));
+    if (!in || info.channels != 2 || !out.open(QIODevice::WriteOnly)) {
+        if (in)
+            sf_close(in);
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = true;
+    QString error;
+    {
+        Mp3Writer writer(out, args.at(3).toInt());
+        std::vector<float> block(2 * 8192);
+        sf_count_t got = 0;
+        while (ok && (got = sf_readf_float(in, block.data(), 8192)) > 0)
+            ok = writer.write(block.data(), got);
+        ok = writer.finish(&error) && ok;
+    }
+    sf_close(in);
+    if (!ok || !out.flush()) {
+        std::fprintf(stderr, "encoding failed: %s\n", qPrintable(error));
         return 1;
     }
     std::printf("%.4f\n", double(timer.nsecsElapsed()) / 1e9);
@@ -337,6 +374,13 @@ struct Bench
                 {},
                 {}};
     }
+    processrun::Figures encode(const QString& wav, const QString& out, int threads) const
+    {
+        return processrun::run({{processrun::self(),
+                                 {QStringLiteral("--encode"), wav, out, QString::number(threads)},
+                                 {},
+                                 {}}});
+    }
     processrun::Figures cliWav(const QString& mid, const QString& out) const
     {
         return processrun::run({render(QStringLiteral("wav"), out, mid)});
@@ -411,6 +455,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() > 1 && args.at(1) == QLatin1String("--export"))
         return exportChild(args.mid(1));
+    if (args.size() > 1 && args.at(1) == QLatin1String("--encode"))
+        return encodeChild(args.mid(1));
     if (args.size() > 1 && args.at(1) == QLatin1String("--live"))
         return liveChild();
 
@@ -467,7 +513,9 @@ int main(int argc, char** argv)
         const QString cliWavFile = dir.filePath(QStringLiteral("cli.wav"));
         const QString cliMp3File = dir.filePath(QStringLiteral("cli.mp3"));
 
-        processrun::Figures ourWav, heldWav, ourMp3, oneSynth, twoThreads, cliWav, cliMp3;
+        const QString encoded = dir.filePath(QStringLiteral("codificado.mp3"));
+        processrun::Figures ourWav, heldWav, ourMp3, heldMp3, oneSynth, twoThreads, cliWav, cliMp3,
+            lameOne, lamePieces;
         for (int r = 0; r < runs; ++r) {
             const bool first = r == 0;
             keepBest(ourWav, bench.ours(QStringLiteral("wav"), minutes, wav, 0, false), first,
@@ -478,6 +526,10 @@ int main(int argc, char** argv)
                      first, exportSeconds);
             keepBest(ourMp3, bench.ours(QStringLiteral("mp3"), minutes, mp3, 0, false), first,
                      exportSeconds);
+            keepBest(heldMp3,
+                     bench.oursHeld(QStringLiteral("mp3"), minutes,
+                                    dir.filePath(QStringLiteral("held.mp3"))),
+                     first, exportSeconds);
             keepBest(oneSynth, bench.ours(QStringLiteral("wav"), minutes, one, 0, true), first,
                      exportSeconds);
             keepBest(twoThreads,
@@ -486,6 +538,8 @@ int main(int argc, char** argv)
                      first, exportSeconds);
             keepBest(cliWav, bench.cliWav(mid, cliWavFile), first, wallSeconds);
             keepBest(cliMp3, bench.cliMp3(mid, cliMp3File), first, wallSeconds);
+            keepBest(lameOne, bench.encode(wav, encoded, 1), first, exportSeconds);
+            keepBest(lamePieces, bench.encode(wav, encoded, 0), first, exportSeconds);
         }
         const Comparison sum = compareWavs(wav, one);
         const Comparison threads = compareWavs(wav, dir.filePath(QStringLiteral("t2.wav")));
@@ -496,17 +550,30 @@ int main(int argc, char** argv)
                     beats * 60 / kBpm);
         printRun("exportWav (no bank loaded before)", ourWav, exportSeconds(ourWav));
         printRun("exportWav, bank held by a player", heldWav, exportSeconds(heldWav));
-        printRun("exportMp3", ourMp3, exportSeconds(ourMp3));
+        printRun("exportMp3 (no bank loaded before)", ourMp3, exportSeconds(ourMp3));
+        printRun("exportMp3, bank held by a player", heldMp3, exportSeconds(heldMp3));
         printRun("exportWav on one synthesiser", oneSynth, exportSeconds(oneSynth));
         printRun("exportWav on two threads", twoThreads, exportSeconds(twoThreads));
         printRun("fluidsynth -F (WAV)", cliWav, cliWav.wallSeconds);
         printRun("fluidsynth | lame (MP3)", cliMp3, cliMp3.wallSeconds);
+        printRun("MP3 of the WAV, one LAME stream", lameOne, exportSeconds(lameOne));
+        SF_INFO wavInfo{};
+        if (SNDFILE* f = sf_open(QFile::encodeName(wav).constData(), SFM_READ, &wavInfo))
+            sf_close(f);
+        std::printf("    MP3 of the WAV, %3lld pieces of %.1f s %6.2f s  cpu %7.2f s  peak %7.1f "
+                    "MiB%s\n",
+                    qint64((wavInfo.frames + Mp3Writer::kSegmentFrames - 1)
+                           / Mp3Writer::kSegmentFrames),
+                    double(Mp3Writer::kSegmentFrames) / 44100, exportSeconds(lamePieces),
+                    lamePieces.cpuSeconds, lamePieces.peakMiB, lamePieces.ok ? "" : "  (FAILED)");
         std::printf("    WAV ratio exportWav / fluidsynth            %.2f (target at most 0.5)\n",
                     exportSeconds(ourWav) / cliWav.wallSeconds);
         std::printf("    WAV ratio, bank held (as in the editor)     %.2f (target at most 0.5)\n",
                     exportSeconds(heldWav) / cliWav.wallSeconds);
         std::printf("    MP3 ratio exportMp3 / (fluidsynth | lame)   %.2f (target at most 0.5)\n",
                     exportSeconds(ourMp3) / cliMp3.wallSeconds);
+        std::printf("    MP3 ratio, bank held (as in the editor)     %.2f (target at most 0.5)\n",
+                    exportSeconds(heldMp3) / cliMp3.wallSeconds);
         std::printf("    one synthesiser / fluidsynth                %.2f\n",
                     exportSeconds(oneSynth) / cliWav.wallSeconds);
         std::printf("    two threads / fluidsynth                    %.2f\n",
@@ -532,9 +599,10 @@ int main(int argc, char** argv)
             lastCliPeak = std::max(cliWav.peakMiB, cliMp3.peakMiB);
             lastMinutes = minutes;
         }
-        for (const QString& f : {wav, one, mp3, cliWavFile, cliMp3File, mid,
+        for (const QString& f : {wav, one, mp3, cliWavFile, cliMp3File, mid, encoded,
                                  dir.filePath(QStringLiteral("t2.wav")),
-                                 dir.filePath(QStringLiteral("held.wav"))})
+                                 dir.filePath(QStringLiteral("held.wav")),
+                                 dir.filePath(QStringLiteral("held.mp3"))})
             QFile::remove(f);
     }
 

@@ -188,7 +188,8 @@ bool AudioExporter::exportMp3(const Project& project, const QString& voiceFolder
     const bool saved = orvane::saveFileWith(
         path,
         [&](QIODevice& device) {
-            Mp3Writer writer(device);
+            // A mix on one thread encodes on one too.
+            Mp3Writer writer(device, options.oneSynth ? 1 : options.threads);
             lameReady = writer.isReady();
             if (!lameReady)
                 return false;

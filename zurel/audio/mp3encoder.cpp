@@ -36,13 +36,6 @@ QString lameReason(int code)
     }
 }
 
-// errno is cleared first so that what it holds afterwards is this write's.
-bool writeAll(QIODevice& device, const unsigned char* bytes, int count)
-{
-    errno = 0;
-    return device.write(reinterpret_cast<const char*>(bytes), count) == count;
-}
-
 bool fail(QString* error, const QString& reason)
 {
     if (error)
@@ -58,6 +51,11 @@ bool writeFailed(QIODevice& device, QString* error)
                                                           device.errorString(), code)));
 }
 
+bool writeAll(QIODevice& device, const unsigned char* bytes, int count, QString* error)
+{
+    return Mp3Encoder::write(device, reinterpret_cast<const char*>(bytes), count, error);
+}
+
 bool encodeFailed(int code, QString* error)
 {
     return fail(error, Mp3Encoder::tr("No pude codificar el MP3: %1.").arg(lameReason(code)));
@@ -71,8 +69,9 @@ struct Mp3Encoder::Lame
     unsigned char out[kOutBytes];
 };
 
-Mp3Encoder::Mp3Encoder()
+Mp3Encoder::Mp3Encoder(Stream stream)
     : m_lame(new Lame)
+    , m_stream(stream)
 {
     m_lame->flags = lame_init();
     if (!m_lame->flags)
@@ -81,6 +80,10 @@ Mp3Encoder::Mp3Encoder()
     lame_set_num_channels(m_lame->flags, kChannels);
     lame_set_brate(m_lame->flags, kKbps);
     lame_set_quality(m_lame->flags, kQuality);
+    if (stream != Stream::Whole)
+        lame_set_disable_reservoir(m_lame->flags, 1);
+    if (stream == Stream::Piece)
+        lame_set_bWriteVbrTag(m_lame->flags, 0);
     m_ready = lame_init_params(m_lame->flags) >= 0;
 }
 
@@ -112,8 +115,8 @@ bool Mp3Encoder::encode(const short* stereo, qint64 frames, QIODevice& device, Q
             kOutBytes);
         if (bytes < 0)
             return encodeFailed(bytes, error);
-        if (!writeAll(device, m_lame->out, bytes))
-            return writeFailed(device, error);
+        if (!writeAll(device, m_lame->out, bytes, error))
+            return false;
     }
     return true;
 }
@@ -125,15 +128,30 @@ bool Mp3Encoder::finish(QIODevice& device, QString* error)
     const int tail = lame_encode_flush(m_lame->flags, m_lame->out, kOutBytes);
     if (tail < 0)
         return encodeFailed(tail, error);
-    if (!writeAll(device, m_lame->out, tail))
-        return writeFailed(device, error);
+    if (!writeAll(device, m_lame->out, tail, error))
+        return false;
+    if (m_stream == Stream::Piece)
+        return true;
 
     // LAME reserved the first frame for its info tag (length and encoder delay, which
     // decoders need to give back exactly the samples encoded); fill it in now.
     const size_t tagBytes = lame_get_lametag_frame(m_lame->flags, m_lame->out, kOutBytes);
     if (tagBytes > 0 && tagBytes <= kOutBytes) {
-        if (!device.seek(0) || !writeAll(device, m_lame->out, int(tagBytes)))
-            return writeFailed(device, error);
+        return writeTag(device, reinterpret_cast<const char*>(m_lame->out), qint64(tagBytes),
+                        error);
     }
     return true;
+}
+
+bool Mp3Encoder::write(QIODevice& device, const char* bytes, qint64 count, QString* error)
+{
+    // errno is cleared first so that what it holds afterwards is this write's.
+    errno = 0;
+    return device.write(bytes, count) == count || writeFailed(device, error);
+}
+
+bool Mp3Encoder::writeTag(QIODevice& device, const char* bytes, qint64 count, QString* error)
+{
+    errno = 0;
+    return device.seek(0) ? write(device, bytes, count, error) : writeFailed(device, error);
 }

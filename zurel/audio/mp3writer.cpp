@@ -2,7 +2,12 @@
 
 #include "audioformat.h"
 #include "mp3encoder.h"
+#include "mp3frames.h"
+#include "mp3segments.h"
 
+#include <QThread>
+
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -19,7 +24,14 @@ constexpr size_t kQueuedBlocks = 4;
 struct Mp3Writer::Private
 {
     QIODevice* device = nullptr;
+    int threads = 1;
+    qint64 segmentFrames = 0;
     Mp3Encoder encoder;
+
+    // On several threads: the first samples, until the song proves longer than one piece
+    // (then `segments` takes them) or ends (then `encoder` takes them, as on one thread).
+    std::vector<short> firstPiece;
+    std::unique_ptr<Mp3Segments> segments;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -71,16 +83,20 @@ void Mp3Writer::Private::encode()
     changed.notify_all();
 }
 
-Mp3Writer::Mp3Writer(QIODevice& device)
+Mp3Writer::Mp3Writer(QIODevice& device, int threads, qint64 segmentFrames)
     : d(std::make_unique<Private>())
 {
     d->device = &device;
-    if (d->encoder.isReady())
+    d->threads = std::max(1, threads > 0 ? threads : QThread::idealThreadCount());
+    d->segmentFrames = std::max<qint64>(mp3frames::kFrameSamples, segmentFrames
+                                        / mp3frames::kFrameSamples * mp3frames::kFrameSamples);
+    if (d->encoder.isReady() && d->threads == 1)
         d->thread = std::thread([this] { d->encode(); });
 }
 
 Mp3Writer::~Mp3Writer()
 {
+    d->segments.reset();
     {
         std::lock_guard<std::mutex> lock(d->mutex);
         d->quitting = true;
@@ -103,6 +119,18 @@ bool Mp3Writer::write(const float* stereo, qint64 frames)
     std::vector<short> block(size_t(frames * audioformat::kChannels));
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = Mp3Encoder::toPcm16(stereo[i]);
+    if (d->threads > 1) {
+        if (d->segments)
+            return d->segments->write(block.data(), frames);
+        d->firstPiece.insert(d->firstPiece.end(), block.begin(), block.end());
+        if (qint64(d->firstPiece.size()) <= d->segmentFrames * audioformat::kChannels)
+            return true;
+        d->segments = std::make_unique<Mp3Segments>(*d->device, d->threads, d->segmentFrames);
+        const bool written = d->segments->write(
+            d->firstPiece.data(), qint64(d->firstPiece.size()) / audioformat::kChannels);
+        std::vector<short>().swap(d->firstPiece);
+        return written;
+    }
     std::unique_lock<std::mutex> lock(d->mutex);
     d->changed.wait(lock, [this] { return d->finished || d->queue.size() < kQueuedBlocks; });
     if (d->finished || d->failed)
@@ -118,6 +146,15 @@ bool Mp3Writer::finish(QString* error)
         if (error)
             *error = Mp3Encoder::tr("No pude inicializar LAME.");
         return false;
+    }
+    if (d->segments)
+        return d->segments->finish(error);
+    if (d->threads > 1) {
+        // A song of one piece: the single stream, as on one thread.
+        return d->encoder.encode(d->firstPiece.data(),
+                                 qint64(d->firstPiece.size()) / audioformat::kChannels,
+                                 *d->device, error)
+               && d->encoder.finish(*d->device, error);
     }
     {
         std::lock_guard<std::mutex> lock(d->mutex);

@@ -7,14 +7,22 @@
 
 class QIODevice;
 
-// An MP3 (Mp3Encoder) encoded and written on a thread of its own, so that later blocks of
-// the mix are made meanwhile. Blocks are copied into a short queue; the device belongs to
-// the thread until `finish` returns.
+// An MP3 encoded while later blocks of the mix are made. On one thread a single LAME
+// stream (Mp3Encoder at its defaults) on a thread of its own; on several, a song longer
+// than one piece is encoded in pieces on all of them (Mp3Segments), without the bit
+// reservoir, and the same file for any number of threads. Blocks are copied; the device
+// belongs to the writer's threads until `finish` returns.
 class Mp3Writer
 {
 public:
-    explicit Mp3Writer(QIODevice& device);
-    // Stops the thread; what was not finished is dropped.
+    // About 13 seconds: short enough to keep every core busy on a short song, long enough
+    // that the frames encoded twice at each cut cost little.
+    static constexpr qint64 kSegmentFrames = 512 * 1152;
+
+    // `threads`: encoders at once, 0 for one per core; 1 encodes a single stream.
+    // `segmentFrames` (a multiple of 1152) is there for tests to make many cuts.
+    explicit Mp3Writer(QIODevice& device, int threads = 0, qint64 segmentFrames = kSegmentFrames);
+    // Stops the threads; what was not finished is dropped.
     ~Mp3Writer();
     Mp3Writer(const Mp3Writer&) = delete;
     Mp3Writer& operator=(const Mp3Writer&) = delete;

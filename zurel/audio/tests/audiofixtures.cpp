@@ -2,6 +2,8 @@
 
 #include "zurel/audio/audiorecorder.h"
 #include "zurel/audio/soundfontplayer.h"
+#include "zurel/content/looplibrary.h"
+#include "zurel/model/project.h"
 
 #include <QAudioSource>
 #include <QDir>
@@ -169,6 +171,21 @@ void writeGroove(const QString& root, const QString& rhythmId, const QJsonArray&
 {
     writeJsonFile(root + QStringLiteral("/grooves/") + rhythmId + QStringLiteral(".groove.json"),
                   {{QStringLiteral("rhythmId"), rhythmId}, {QStringLiteral("offsets"), offsets}});
+}
+
+void addRhythmTracks(Project& song, const LoopLibrary& loops, const QString& rhythm,
+                     double beats)
+{
+    for (const LoopLayer& layer : loops.layersForRhythm(rhythm)) {
+        Track track;
+        track.instrumentId = layer.instrumentId;
+        LoopBlock block;
+        block.rhythmId = rhythm;
+        block.layerId = layer.id;
+        block.durationBeats = beats;
+        track.loopBlocks.append(block);
+        song.tracks.append(track);
+    }
 }
 
 void writeStandardContent(const QString& root)

@@ -10,7 +10,9 @@
 #include <QVector>
 
 class AudioRecorder;
+class LoopLibrary;
 class QObject;
+class Project;
 
 class SoundfontPlayer;
 
@@ -64,6 +66,10 @@ void writeGroove(const QString& root, const QString& rhythmId, const QJsonArray&
 // - rhythm "vals" (3/4): layer "vals_bajo", Normal 1, one bar: 60 at 0 for 1 beat.
 // - rhythm "roto" (4/0, as a broken download could bring): layer "roto_bajo", Normal 1.
 void writeStandardContent(const QString& root);
+// Every layer of `rhythm` into `song`, each a track of one loop block of `beats` from the
+// start.
+void addRhythmTracks(Project& song, const LoopLibrary& loops, const QString& rhythm,
+                     double beats);
 
 // The sound client library must never start a server of its own for a test: only the one
 // the test command started (or none) is to be seen. Call before the first audio device use.

@@ -8,6 +8,7 @@ int runAudioRecorderTests(int argc, char** argv);
 int runExportedSongsTests(int argc, char** argv);
 int runMidiExportTests(int argc, char** argv);
 int runMidiFileTests(int argc, char** argv);
+int runMp3WriterTests(int argc, char** argv);
 int runNoteRenderingTests(int argc, char** argv);
 int runPlaybackEngineTests(int argc, char** argv);
 int runPlaybackScheduleTests(int argc, char** argv);
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
         runAudioDecoderTests,
         runVoiceTuningTests,
         runAudioExportTests,
+        runMp3WriterTests,
         runExportedSongsTests,
         runSongMixStreamTests,
         runAudioRecorderTests,

@@ -719,16 +719,7 @@ void AudioExportTest::exportWav_ShippedSong_LoudThroughRealBank()
     // Given eight bars of every layer of the cumbia at 96 bpm and a chord per bar.
     Project song;
     song.bpm = 96;
-    for (const LoopLayer& layer : loops.layersForRhythm(rhythm)) {
-        Track track;
-        track.instrumentId = layer.instrumentId;
-        LoopBlock block;
-        block.rhythmId = rhythm;
-        block.layerId = layer.id;
-        block.durationBeats = 32;
-        track.loopBlocks.append(block);
-        song.tracks.append(track);
-    }
+    audiofixtures::addRhythmTracks(song, loops, rhythm, 32);
     for (int bar = 0; bar < 8; ++bar)
         addChord(song, bar, 4);
 
