@@ -15,9 +15,9 @@ class QIODevice;
 class Mp3Writer
 {
 public:
-    // About 13 seconds: short enough to keep every core busy on a short song, long enough
-    // that the frames encoded twice at each cut cost little.
-    static constexpr qint64 kSegmentFrames = 512 * 1152;
+    // About 3.3 seconds: the last piece is encoded after the render ends, so a short one
+    // keeps that wait short; encoding in pieces costs about a fifth more CPU time.
+    static constexpr qint64 kSegmentFrames = 128 * 1152;
 
     // `threads`: encoders at once, 0 for one per core; 1 encodes a single stream.
     // `segmentFrames` (a multiple of 1152) is there for tests to make many cuts.
