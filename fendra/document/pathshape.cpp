@@ -265,14 +265,17 @@ void PathShape::readJson(const jsonread::RecordReader& fields)
     for (const QJsonValue& value : list) {
         const jsonread::RecordReader entry = fields.part(value, "anchors");
         AnchorPoint anchor;
-        anchor.pos = QPointF(entry.toNumber("x", 0.0), entry.toNumber("y", 0.0));
+        anchor.pos = QPointF(entry.toNumber("x", 0.0, kCoordinateRange),
+                             entry.toNumber("y", 0.0, kCoordinateRange));
         const QString type = entry.toString("type");
         entry.noteIf(entry.has("type") && type != QLatin1String("smooth")
                          && type != QLatin1String("corner"),
                      "type");
         anchor.type = type == QLatin1String("smooth") ? SmoothAnchor : CornerAnchor;
-        anchor.handleIn = QPointF(entry.toNumber("hix", 0.0), entry.toNumber("hiy", 0.0));
-        anchor.handleOut = QPointF(entry.toNumber("hox", 0.0), entry.toNumber("hoy", 0.0));
+        anchor.handleIn = QPointF(entry.toNumber("hix", 0.0, kCoordinateRange),
+                                  entry.toNumber("hiy", 0.0, kCoordinateRange));
+        anchor.handleOut = QPointF(entry.toNumber("hox", 0.0, kCoordinateRange),
+                                   entry.toNumber("hoy", 0.0, kCoordinateRange));
         anchor.radius = entry.toFloat("r", 0.0f);
         anchors.append(anchor);
     }

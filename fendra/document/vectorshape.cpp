@@ -482,7 +482,7 @@ void VectorShape::readJson(const jsonread::RecordReader& fields)
         bool replaced = false;
         const auto part = [&](int i, double fallback) {
             bool wrong = false;
-            const double value = jsonread::toNumber(m.at(i), fallback, &wrong);
+            const double value = jsonread::toNumber(m.at(i), fallback, kCoordinateRange, &wrong);
             replaced = replaced || wrong;
             return value;
         };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/jsonread.h"
 #include "fendra/document/shapestyle.h"
 
 #include <QByteArray>
@@ -78,6 +79,10 @@ public:
     int groupId = 0; // 0: not grouped; equal non-zero ids form one group
 
 protected:
+    // What a coordinate or a transform's number may hold when read: far beyond any drawing,
+    // far below the sizes at which Qt's gradient fill reads outside its colour table.
+    static constexpr jsonread::Range<double> kCoordinateRange{-1e9, 1e9};
+
     // Reads the fields of the shape's class; a subclass reads the base's first.
     virtual void readJson(const jsonread::RecordReader& fields);
     // The outline built since the last invalidation, or null. Subclasses answer

@@ -3,6 +3,7 @@
 
 #include "fendra/document/basicshape.h"
 #include "fendra/document/pathshape.h"
+#include "fendra/document/pngexporter.h"
 #include "fendra/document/textshape.h"
 #include "fendra/document/vectordocument.h"
 
@@ -117,6 +118,8 @@ private slots:
     void shapeReader_numbersBeyondFloat_reopenAsSaved();
     void loadFromJson_report_namesWhatItCouldNotTake_data();
     void loadFromJson_report_namesWhatItCouldNotTake();
+    void loadFromJson_coordinatesFarBeyondAnyDrawing_renderAsClamped_data();
+    void loadFromJson_coordinatesFarBeyondAnyDrawing_renderAsClamped();
     void loadFromJson_writtenDrawing_readsBackClean();
     void loadFromJson_emptyObject_givesBlankDrawing();
     void loadFromJson_zValues_setCountersAndKeepFileOrder();
@@ -341,6 +344,10 @@ void TestDocumentJson::loadFromJson_report_namesWhatItCouldNotTake_data()
     shape("an anchor that is not an object", R"({"anchors":[{"x":1},7]})", "1 figura");
     shape("a point size as text", R"({"kind":"text","pointSize":"9"})", "1 figura");
     shape("groupId a fraction", R"({"groupId":2.5})", "1 figura");
+    shape("an anchor a billion away: taken as stored", R"({"anchors":[{"x":-1e9,"hoy":1e9}]})", "");
+    shape("an anchor far beyond any drawing", R"({"anchors":[{"x":1,"y":3e109}]})", "1 figura");
+    shape("a handle far beyond any drawing", R"({"anchors":[{"hix":-1e200}]})", "1 figura");
+    shape("a transform far beyond any drawing", R"({"transform":[1,0,0,1,0,3e109]})", "1 figura");
     shape("three shapes, one field each",
           R"({"groupId":"1"},{"closed":1},{"kind":"text","text":7},{"z":3})", "3 figuras");
 
@@ -366,6 +373,38 @@ void TestDocumentJson::loadFromJson_report_namesWhatItCouldNotTake()
     document.loadFromJson(parsed.object(), &report);
     QCOMPARE(report.summary(), summary);
     QCOMPARE(report.isClean(), summary.isEmpty());
+}
+
+void TestDocumentJson::loadFromJson_coordinatesFarBeyondAnyDrawing_renderAsClamped_data()
+{
+    QTest::addColumn<int>("fillMode");
+    QTest::newRow("solid") << int(FillSolid);
+    QTest::newRow("linear gradient") << int(FillLinearGradient);
+    QTest::newRow("radial gradient") << int(FillRadialGradient);
+}
+
+void TestDocumentJson::loadFromJson_coordinatesFarBeyondAnyDrawing_renderAsClamped()
+{
+    QFETCH(int, fillMode);
+
+    // Given a filled triangle with a corner 3e109 away, where Qt's gradient fill read
+    // outside its colour table (a crash the drawing reader's fuzzing found)
+    VectorDocument document;
+    DrawingReadReport report;
+    document.loadFromJson(
+        parse(R"({"shapes":[{"kind":"path","closed":true,"anchors":[{"x":1.5,"y":3.2e109},)"
+              R"({"x":100,"y":50},{"x":10,"y":90}],"style":{"fillMode":)"
+              + QByteArray::number(fillMode)
+              + R"(,"gradientStops":[{"position":0.1,"color":"#04010203"},)"
+                R"({"position":0.9,"color":"#19c86432"}]}}]})"),
+        &report);
+
+    // Then the drawing renders, its corner read as the farthest a drawing may reach
+    QVERIFY(!PngExporter::renderImage(&document, QSize(48, 48)).isNull());
+    QCOMPARE(report.summary(), QStringLiteral("1 figura"));
+    const auto* path = dynamic_cast<const PathShape*>(document.shapes().at(0));
+    QVERIFY(path);
+    QCOMPARE(path->anchors.at(0).pos, QPointF(1.5, 1e9));
 }
 
 void TestDocumentJson::loadFromJson_writtenDrawing_readsBackClean()
