@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kRate = audioformat::kSampleRate;
 constexpr int kChannels = audioformat::kChannels;
-constexpr int kKbps = 192;
 constexpr int kQuality = 5;
 constexpr int kChunkFrames = 8192;
 // LAME's own bound for one call is 1.25 bytes a frame plus 7200; its flush needs 7200.
@@ -78,7 +77,7 @@ Mp3Encoder::Mp3Encoder(Stream stream)
         return;
     lame_set_in_samplerate(m_lame->flags, kRate);
     lame_set_num_channels(m_lame->flags, kChannels);
-    lame_set_brate(m_lame->flags, kKbps);
+    lame_set_brate(m_lame->flags, Mp3Encoder::kKbps);
     lame_set_quality(m_lame->flags, kQuality);
     if (stream != Stream::Whole)
         lame_set_disable_reservoir(m_lame->flags, 1);

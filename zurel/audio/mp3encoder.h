@@ -13,6 +13,9 @@ class Mp3Encoder
     Q_DECLARE_TR_FUNCTIONS(Mp3Encoder)
 
 public:
+    // The constant bit rate, which the info tag's table of contents is made from too.
+    static constexpr int kKbps = 192;
+
     enum class Stream {
         Whole,      // the bit reservoir, the info tag in the first frame
         FirstPiece, // no bit reservoir, the info tag (for this piece alone)

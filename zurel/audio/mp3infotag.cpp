@@ -1,5 +1,6 @@
 #include "mp3infotag.h"
 
+#include "mp3encoder.h"
 #include "mp3frames.h"
 
 #include <cmath>
@@ -39,14 +40,13 @@ QByteArray cbrTableOfContents(qint64 frames)
     // halving it whenever it fills, and reads the table off the bag; for CBR every frame
     // adds the same rate.
     constexpr int kBag = 400;
-    constexpr qint64 kKbps = 192;
     std::vector<qint64> bag(kBag);
     int pos = 0;
     qint64 want = 1;
     qint64 seen = 0;
     qint64 sum = 0;
     for (qint64 f = 0; f < frames; ++f) {
-        sum += kKbps;
+        sum += Mp3Encoder::kKbps;
         if (++seen < want)
             continue;
         if (pos < kBag) {
